@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the plexif tool on JPEGs made by real tools and on the shared corpus:
+its readings against exiv2's, read-write-read round trips checked byte for byte, acceptance of
+the written files by exiv2 and ExifTool, and every command with its failures and exit codes.
+
+    plexif_test.py PLEXIF EXIV2_DUMP FIXTURE_DIR [CORPUS_DIR]
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PLEXIF, EXIV2_DUMP, FIXTURES = sys.argv[1:4]
+CORPUS = sys.argv[4] if len(sys.argv) > 4 else ''
+del sys.argv[1:]
+
+# Tags whose value the writer computes anew: the directory pointers and the thumbnail offset.
+COMPUTED = {('IFD0', 0x8769), ('IFD0', 0x8825), ('Exif', 0xA005), ('IFD1', 0x0201)}
+
+
+def run(*args, check=True):
+    p = subprocess.run([PLEXIF, *args], capture_output=True, text=True)
+    if check and p.returncode != 0:
+        raise AssertionError(f'plexif {" ".join(args)} failed ({p.returncode}): {p.stderr}')
+    return p
+
+
+def show_json(path):
+    return json.loads(run('show', '--json', path).stdout)[0]
+
+
+def jpegs(folder):
+    return sorted(os.path.join(folder, f) for f in os.listdir(folder)
+                  if f.lower().endswith(('.jpg', '.jpeg', '.jpe', '.jfif')))
+
+
+def tagged(folder):
+    return [f for f in jpegs(folder) if run('show', '--json', f, check=False).returncode == 0]
+
+
+def after_segment(data):
+    """The bytes after the first EXIF APP1 segment (after SOI and an optional APP0)."""
+    p = data.find(b'\xff\xd8') + 2
+    if data[p:p + 2] == b'\xff\xe0':
+        p += 2 + int.from_bytes(data[p + 2:p + 4], 'big')
+    if data[p:p + 2] == b'\xff\xe1':
+        p += 2 + int.from_bytes(data[p + 2:p + 4], 'big')
+    return data[p:]
+
+
+def key(t):
+    return (t['ifd'], t['tag'])
+
+
+class Oracle(unittest.TestCase):
+    """plexif reports what exiv2 reads: same tags, types, counts and raw bytes."""
+
+    def compare(self, path):
+        ours = show_json(path)
+        theirs = json.loads(subprocess.run([EXIV2_DUMP, path], capture_output=True, text=True,
+                                           check=True).stdout)
+        self.assertEqual(ours['byteOrder'], theirs['byteOrder'])
+        mine = {key(t): t for t in ours['tags']}
+        compared = 0
+        for t in theirs['tags']:
+            k = key(t)
+            if k in COMPUTED or k not in mine:
+                continue
+            m = mine[k]
+            with self.subTest(file=os.path.basename(path), ifd=k[0], tag=hex(k[1])):
+                self.assertEqual((m['type'], m['count'], m['raw']), (t['type'], t['count'], t['raw']))
+            compared += 1
+        # Every known tag that exiv2 sees in its directory, plexif sees too.
+        for t in theirs['tags']:
+            if key(t) not in COMPUTED and 'id' in mine.get(key(t), {'id': 0}):
+                self.assertIn(key(t), mine, f'{path}: {key(t)}')
+        return compared
+
+    def test_fixtures(self):
+        files = tagged(FIXTURES)
+        self.assertGreaterEqual(len(files), 6)
+        for f in files:
+            self.assertGreater(self.compare(f), 5, f)
+
+    def test_corpus(self):
+        if not os.path.isdir(CORPUS):
+            self.skipTest(f'no corpus at {CORPUS}')
+        for f in tagged(CORPUS):
+            self.compare(f)
+
+
+class RoundTrip(unittest.TestCase):
+    """A rewrite keeps every other tag's type, count and bytes, the thumbnail and the image."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix='plexif_test_')
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def warnings(self, path):
+        et = subprocess.run(['exiftool', '-a', '-s', '-warning', '-error', path],
+                            capture_output=True, text=True)
+        ex = subprocess.run(['exiv2', '-pa', path], capture_output=True, text=True)
+        return et.stdout.strip() + et.stderr.strip() + ex.stderr.strip()
+
+    def round_trip(self, src):
+        name = os.path.basename(src)
+        copy = os.path.join(self.dir, 'copy' + os.path.splitext(src)[1])
+        shutil.copyfile(src, copy)
+        before = show_json(src)
+        had_thumb = before['thumbnail'] is not None
+        if had_thumb:
+            run('thumb', 'get', src, os.path.join(self.dir, 'before.jpg'))
+        run('set', copy, 'Software=plexif round trip')
+        after = show_json(copy)
+        old = {key(t): t for t in before['tags'] if key(t) not in COMPUTED}
+        new = {key(t): t for t in after['tags'] if key(t) not in COMPUTED}
+        old.pop(('IFD0', 0x0131), None)
+        self.assertEqual(new.pop(('IFD0', 0x0131))['value'], 'plexif round trip')
+        for k in old:
+            with self.subTest(file=name, tag=k):
+                self.assertIn(k, new)
+                self.assertEqual({f: new[k][f] for f in ('type', 'count', 'raw')},
+                                 {f: old[k][f] for f in ('type', 'count', 'raw')})
+        self.assertEqual(set(new), set(old), name)
+        with open(src, 'rb') as a, open(copy, 'rb') as b:
+            self.assertEqual(after_segment(a.read()), after_segment(b.read()), name)
+        if had_thumb:
+            run('thumb', 'get', copy, os.path.join(self.dir, 'after.jpg'))
+            with open(os.path.join(self.dir, 'before.jpg'), 'rb') as a, \
+                    open(os.path.join(self.dir, 'after.jpg'), 'rb') as b:
+                self.assertEqual(a.read(), b.read(), name)
+        if not self.warnings(src):
+            self.assertEqual(self.warnings(copy), '', name)
+
+    def test_fixtures(self):
+        for f in tagged(FIXTURES):
+            self.round_trip(f)
+
+    def test_corpus(self):
+        if not os.path.isdir(CORPUS):
+            self.skipTest(f'no corpus at {CORPUS}')
+        for f in tagged(CORPUS):
+            self.round_trip(f)
+
+
+class Commands(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix='plexif_cmd_')
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def copy(self, name, as_name=None):
+        dst = os.path.join(self.dir, as_name or name)
+        shutil.copyfile(os.path.join(FIXTURES, name), dst)
+        return dst
+
+    def test_show_in_english_and_german(self):
+        f = self.copy('jfif-le.jpg')
+        en = run('show', '--lang', 'en', f).stdout
+        de = run('show', '--lang', 'de', f).stdout
+        self.assertIn('Manufacturer: Testmaker', en)
+        self.assertIn('Testmaker', de)
+        self.assertNotEqual(en, de)
+        j = show_json(f)
+        make = [t for t in j['tags'] if t.get('name') == 'Make'][0]
+        self.assertEqual((make['id'], make['tag'], make['ifd'], make['type']), (5, 0x010F, 'IFD0', 2))
+        self.assertEqual(make['raw'], b'Testmaker\0'.hex())
+
+    def test_set_and_rm(self):
+        f = self.copy('be-gps.jpg')
+        run('set', f, 'Make=Other maker', 'Orientation=3', 'ExposureTime=1/250', 'FNumber=2.8',
+            'GPSVersionID=2 2 0 0', 'UserComment=Hi', 'ISOSpeedRatings=400')
+        tags = {t.get('name'): t for t in show_json(f)['tags']}
+        self.assertEqual(tags['Make']['raw'], b'Other maker\0'.hex())
+        self.assertEqual(tags['Orientation']['raw'], '0003')  # big-endian
+        self.assertEqual(tags['ExposureTime']['raw'], '00000001000000fa')
+        self.assertEqual(tags['FNumber']['raw'], '0000001c0000000a')
+        self.assertEqual(tags['GPSVersionID']['raw'], '02020000')
+        self.assertEqual(tags['UserComment']['raw'], (b'UNICODE\0H\0i\0\0\0').hex())
+        run('rm', f, 'Make', 'GPSLatitude')
+        tags = {t.get('name') for t in show_json(f)['tags']}
+        self.assertNotIn('Make', tags)
+        self.assertNotIn('GPSLatitude', tags)
+        self.assertIn('GPSLongitude', tags)
+
+    def test_set_inserts_a_segment_into_a_file_without_one(self):
+        f = self.copy('plain.jfif')
+        self.assertEqual(run('show', f, check=False).returncode, 1)
+        run('set', f, 'Artist=Someone')
+        with open(f, 'rb') as fh:
+            data = fh.read()
+        self.assertEqual(data[2:4], b'\xff\xe0')
+        self.assertEqual(data[20:22], b'\xff\xe1')
+        self.assertIn('Someone', run('show', f).stdout)
+
+    def test_thumbnail_commands(self):
+        f = self.copy('le-thumb-vendor.JPG')
+        g = self.copy('jfif-le.jpg')
+        out = os.path.join(self.dir, 'thumb.jpg')
+        run('thumb', 'get', f, out)
+        with open(out, 'rb') as fh:
+            thumb = fh.read()
+        self.assertEqual(thumb[:2], b'\xff\xd8')
+        run('thumb', 'set', g, out)
+        out2 = os.path.join(self.dir, 'thumb2.jpg')
+        run('thumb', 'get', g, out2)
+        with open(out2, 'rb') as fh:
+            self.assertEqual(fh.read(), thumb)
+        self.assertEqual(show_json(g)['thumbnail']['size'], len(thumb))
+        run('thumb', 'rm', g)
+        self.assertIsNone(show_json(g)['thumbnail'])
+        p = run('thumb', 'get', g, out2, check=False)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn('no thumbnail', p.stderr)
+
+    def test_failures_have_messages_and_exit_codes(self):
+        f = self.copy('jfif-le.jpg')
+        txt = os.path.join(self.dir, 'notes.txt')
+        open(txt, 'w').close()
+        cases = [
+            (['show'], 2, 'at least one FILE'),
+            (['frobnicate'], 2, 'unknown command'),
+            (['show', '--lang', 'fr', f], 2, '--lang'),
+            (['show', os.path.join(self.dir, 'missing.jpg')], 1, 'cannot open'),
+            (['show', txt], 1, 'not a JPEG file name'),
+            (['show', self.copy('xmp-first.jpg')], 1, 'no EXIF data'),
+            (['set', f, 'NoSuchTag=1'], 2, 'unknown tag'),
+            (['set', f, 'Make'], 2, 'TAG=VALUE'),
+            (['set', f, 'Orientation=70000'], 1, 'not a number'),
+            (['set', f, 'ExposureTime=fast'], 1, 'not a fraction'),
+            (['set', f, 'ExifIFDPointer=5'], 1, 'managed by the library'),
+            (['rm', f, 'JPEGInterchangeFormat'], 1, 'managed by the library'),
+            (['thumb', 'set', f, txt], 1, 'not a JPEG image'),
+            (['thumb'], 2, 'get, set or rm'),
+        ]
+        with open(f, 'rb') as fh:
+            original = fh.read()
+        for args, code, message in cases:
+            with self.subTest(args=args):
+                p = run(*args, check=False)
+                self.assertEqual(p.returncode, code, p.stderr)
+                self.assertIn(message, p.stderr)
+        with open(f, 'rb') as fh:
+            self.assertEqual(fh.read(), original, 'failed commands leave the file as it was')
+        self.assertIn('Usage:', run('--help').stdout)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=1)
