@@ -50,8 +50,13 @@ INT_PTR CDialog::DoModal()
     if (!LoadTemplate(bytes))
         return -1;
     m_bModeless = false;
+    // A dialog without a parent is owned by the main window, which stays disabled while it runs.
+    HWND hOwner = m_hParent;
+    CWinApp* pApp = AfxGetApp();
+    if (hOwner == nullptr && pApp != nullptr && ::IsWindow(pApp->m_hMainWnd))
+        hOwner = pApp->m_hMainWnd;
     return DialogBoxIndirectParamW(AfxGetInstanceHandle(),
-                                   reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), m_hParent,
+                                   reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), hOwner,
                                    DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -61,6 +66,7 @@ BOOL CDialog::Create(HWND hParent)
     if (!LoadTemplate(bytes))
         return FALSE;
     m_bModeless = true;
+    m_bEndLoop = false; // OnInitDialog may already end the dialog, before the loop runs
     m_hParent = hParent;
     HWND hWnd = CreateDialogIndirectParamW(AfxGetInstanceHandle(),
                                            reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
@@ -70,7 +76,6 @@ BOOL CDialog::Create(HWND hParent)
 
 INT_PTR CDialog::RunModalLoop()
 {
-    m_bEndLoop = false;
     MSG msg;
     while (!m_bEndLoop && m_hWnd != nullptr)
     {
@@ -106,8 +111,11 @@ void CDialog::DestroyWindow()
         ::DestroyWindow(m_hWnd);
 }
 
+void CDialog::DoDataExchange() {}
+
 BOOL CDialog::OnInitDialog()
 {
+    DoDataExchange();
     return TRUE;
 }
 

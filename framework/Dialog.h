@@ -25,6 +25,8 @@ public:
     void EndDialog(INT_PTR nResult);
     void DestroyWindow();
 
+    // Binds the dialog's controls to members; the base OnInitDialog calls it.
+    virtual void DoDataExchange();
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
@@ -35,6 +37,7 @@ public:
     {
         ::SetDlgItemTextW(m_hWnd, nID, text.c_str());
     }
+    HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
 
     HWND m_hWnd = nullptr;
     UINT m_nIDTemplate;

@@ -32,6 +32,23 @@ int CWinApp::ExitInstance()
 
 int CWinApp::DoMessageBox(LPCWSTR pszPrompt, UINT nType, UINT)
 {
+    // A box that asks for no icon gets the one that fits its buttons.
+    if ((nType & MB_ICONMASK) == 0)
+    {
+        switch (nType & MB_TYPEMASK)
+        {
+        case MB_OK:
+        case MB_OKCANCEL:
+            nType |= MB_ICONEXCLAMATION;
+            break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            nType |= MB_ICONQUESTION;
+            break;
+        default:
+            break;
+        }
+    }
     HWND hOwner = GetActiveWindow();
     if (hOwner == nullptr)
         hOwner = m_hMainWnd;

@@ -2,9 +2,11 @@
 
 #include "plcore/win32/FontOccManager.h"
 #include "stub/app/DllSearchPath.h"
+#include "stub/payload/EntryNameCheck.h"
 #include "stub/payload/ModulePath.h"
 #include "stub/payload/VerifySetupFile.h"
 #include "stub/setup/StubDefaults.h"
+#include "stub/ui/SelfExtractingDlg.h"
 
 #include <clocale>
 #include <commctrl.h>
@@ -62,15 +64,41 @@ BOOL CApp::InitInstance()
         return FALSE;
     }
 
-    // Nothing more is read from a file that is not whole.
-    const std::wstring damage = stub::VerifySetupFile(stub::GetOwnModulePath());
+    // Nothing more is read from a file that is not whole, and nothing is written for one whose
+    // archive names a place outside the extraction folder.
+    const std::wstring ownPath = stub::GetOwnModulePath();
+    std::wstring damage = stub::VerifySetupFile(ownPath);
+    if (damage.empty())
+        damage = stub::CheckEntryNames(ownPath);
     if (!damage.empty())
     {
         AfxMessageBox(damage.c_str(), MB_ICONERROR | MB_OK);
         m_nExitCode = SFX_ERROR_PAYLOAD;
         return FALSE;
     }
+
+    RunExtractionDialog();
     return FALSE;
+}
+
+void CApp::RunExtractionDialog()
+{
+    stub::CSelfExtractingDlg dialog;
+    bool bRan;
+    if (m_bQuiet)
+    {
+        // Hidden: the template is not visible and the loop never shows the window.
+        bRan = dialog.Create(nullptr) != FALSE;
+        if (bRan)
+            dialog.RunModalLoop();
+    }
+    else
+    {
+        bRan = dialog.DoModal() != -1;
+    }
+    // A dialog that cannot even be created (no desktop to show it on) must not pass for success.
+    const DWORD error = ::GetLastError();
+    m_nExitCode = bRan ? dialog.m_nExitCode : (error != 0 ? error : ERROR_INVALID_WINDOW_HANDLE);
 }
 
 int CApp::ExitInstance()

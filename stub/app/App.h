@@ -42,6 +42,9 @@ public:
     // reports it through `bHelpRequested` instead of showing the help.
     void ParseArguments(const std::vector<std::wstring>& args, bool& bHelpRequested);
     void SetExtractFolder(const std::wstring& folder);
+    // Runs the extraction dialog to its end (shown, or hidden in a quiet run) and takes its exit
+    // code; the dialog's destruction awaits any worker still running.
+    void RunExtractionDialog();
 
     int m_nLanguageBase = 1000;
     std::wstring m_strCulture;

@@ -1,5 +1,8 @@
 #include "stub/i18n/LocalizedString.h"
 
+#include <cstdarg>
+#include <cwchar>
+
 #include "stub/app/App.h"
 
 #include <windows.h>
@@ -21,6 +24,16 @@ std::wstring LoadStringById(unsigned id)
 std::wstring LoadLocalizedString(unsigned localId)
 {
     return LoadStringById(localId + static_cast<unsigned>(GetApp().m_nLanguageBase));
+}
+
+std::wstring FormatPattern(const std::wstring& pattern, ...)
+{
+    wchar_t text[4096] = {};
+    va_list args;
+    va_start(args, pattern);
+    const int n = _vsnwprintf(text, 4095, pattern.c_str(), args);
+    va_end(args);
+    return std::wstring(text, n >= 0 ? static_cast<size_t>(n) : std::wcslen(text));
 }
 
 } // namespace stub

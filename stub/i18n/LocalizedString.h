@@ -40,4 +40,8 @@ std::wstring LoadLocalizedString(unsigned localId);
 // The entry with an absolute id of the string table; an empty text when there is none.
 std::wstring LoadStringById(unsigned id);
 
+// A translated pattern filled in as the system C runtime does it ("%s" takes a wide text,
+// "%I64d" a 64-bit number, numbers in the locale set at start-up); at most 4,095 characters.
+std::wstring FormatPattern(const std::wstring& pattern, ...);
+
 } // namespace stub

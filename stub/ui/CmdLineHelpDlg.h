@@ -3,15 +3,10 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "stub/resources/resource.h"
 
 namespace stub
 {
-
-enum : UINT
-{
-    IDD_CMDLINE_HELP = 130,
-    IDC_HELP_TEXT = 1003,
-};
 
 class CCmdLineHelpDlg : public CDialog
 {

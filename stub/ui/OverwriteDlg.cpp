@@ -1,0 +1,57 @@
+#include "stub/ui/OverwriteDlg.h"
+
+#include "stub/i18n/LocalizedString.h"
+
+#include <cwctype>
+
+namespace stub
+{
+namespace
+{
+
+// The system's text for a file that exists already, without the code FormatSystemError adds.
+std::wstring FileExistsText()
+{
+    wchar_t text[1024] = {};
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               ERROR_FILE_EXISTS, 0, text, 1024, nullptr);
+    while (n > 0 && std::iswspace(text[n - 1]))
+        --n;
+    return std::wstring(text, n);
+}
+
+} // namespace
+
+const CDialog::MessageMap* COverwriteDlg::GetMessageMap() const
+{
+    static const MessageMapEntry entries[] = {{0, nullptr}};
+    static const MessageMap map = {CDialog::GetMessageMap(), entries};
+    return &map;
+}
+
+void COverwriteDlg::DoDataExchange()
+{
+    DDX_Control(m_hWnd, IDC_OVERWRITE_ICON, m_icon);
+}
+
+std::wstring COverwriteDlg::Question(const std::wstring& path)
+{
+    const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+    return FileExistsText() + L"\n\n\"" + name + L"\"\n\n" +
+           LoadLocalizedString(IDS_OVERWRITE_ALL_QUESTION);
+}
+
+BOOL COverwriteDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_OVERWRITE_TEXT, Question(m_strPath));
+    SetDlgItemText(IDOK, LoadLocalizedString(IDS_OVERWRITE_ALL));
+    SetDlgItemText(IDCANCEL, LoadLocalizedString(IDS_CANCEL));
+    SetWindowText(LoadLocalizedString(IDS_TITLE));
+    m_icon.SetIcon(::LoadIconW(nullptr, IDI_QUESTION));
+    // Enter or Space pressed at once answers Cancel.
+    ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDCANCEL)), TRUE);
+    return FALSE;
+}
+
+} // namespace stub
