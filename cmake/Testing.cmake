@@ -20,3 +20,11 @@ function(pl_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
+
+# pl_uses_display(TEST...): the tests open windows on the test run's one X display (dialogs,
+# message boxes, screenshots). ctest runs them one at a time, whatever -j says, so that no other
+# test's window lies over theirs when a screenshot is taken or a dialog is looked for. Call it
+# in the folder that adds the tests.
+function(pl_uses_display)
+  set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK pl_display)
+endfunction()

@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -162,6 +163,58 @@ TEST_F(SetupPackerTest, PacksTheSetupInfoFirstAndRecordsTheFileSize)
     ASSERT_EQ(pe.Parse(file), plcore::PeError::None);
     EXPECT_EQ(plcore::ReadLe32(&file[pe.ImageEnd()]), 0x04034b50u);
     EXPECT_EQ(plcore::ReadLe32(&file[file.size() - 22]), 0x06054b50u); // no comment
+}
+
+TEST_F(SetupPackerTest, StoresWhatDeflateDoesNotShrink)
+{
+    std::mt19937 random(7);
+    std::string noise(1 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    std::string notes;
+    for (int i = 0; i < 2000; ++i)
+        notes += "line " + std::to_string(i) + " of the release notes\n";
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        uint32_t method; // 0 stored, 8 deflated
+    } cases[] = {
+        {"empty.bin", "", 0},
+        {"notes.txt", notes, 8},
+        // Last, so that the longer deflated data it replaces reached beyond the archive's end.
+        {"random.bin", noise, 0},
+    };
+    for (const Case& c : cases)
+        Payload(c.name, c.content);
+
+    const uint64_t size = Pack(m_options);
+    EXPECT_EQ(fs::file_size(m_options.output), size);
+    EXPECT_EQ(Verify(m_options.output), "");
+    const auto entries = List(m_options.output);
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const Case& c = cases[i];
+        EXPECT_EQ(entries[i].name, c.name);
+        EXPECT_EQ(entries[i].method, c.method) << c.name;
+        EXPECT_EQ(entries[i].uncompressedSize, c.content.size()) << c.name;
+        if (c.method == 0)
+            EXPECT_EQ(entries[i].compressedSize, c.content.size()) << c.name;
+        else
+            EXPECT_LT(entries[i].compressedSize, c.content.size() / 4) << c.name;
+        EXPECT_TRUE(ReadEntry(m_options.output, c.name) == c.content) << c.name;
+    }
+#ifndef _WIN32
+    // Info-ZIP's reader agrees on every entry's data and CRC.
+    EXPECT_EQ(std::system(("unzip -tqq " + m_options.output.string() + " >/dev/null 2>&1").c_str()),
+              0);
+#endif
+
+    // The same payload packs into the same bytes.
+    const Bytes first = ReadAll(m_options.output);
+    Pack(m_options);
+    EXPECT_EQ(ReadAll(m_options.output), first);
 }
 
 TEST_F(SetupPackerTest, EmptyPayloadMakesAnEmptyArchive)

@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <memory>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace sfxpack
 {
 
@@ -52,6 +58,18 @@ inline uint64_t Tell(std::FILE* f)
     return static_cast<uint64_t>(_ftelli64(f));
 #else
     return static_cast<uint64_t>(ftello(f));
+#endif
+}
+
+// Cuts the file to `size` bytes; what is buffered is written first.
+inline bool Truncate(std::FILE* f, uint64_t size)
+{
+    if (std::fflush(f) != 0)
+        return false;
+#ifdef _WIN32
+    return _chsize_s(_fileno(f), static_cast<__int64>(size)) == 0;
+#else
+    return ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
 #endif
 }
 

@@ -502,8 +502,9 @@ std::vector<ListedEntry> List(const fs::path& file)
         rc = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
         if (rc != UNZ_OK)
             break;
-        entries.push_back(
-            {name, info.compressed_size, info.uncompressed_size, static_cast<uint32_t>(info.flag)});
+        entries.push_back({name, info.compressed_size, info.uncompressed_size,
+                           static_cast<uint32_t>(info.flag),
+                           static_cast<uint32_t>(info.compression_method)});
         rc = unzGoToNextFile(zip);
     }
     unzClose(zip);

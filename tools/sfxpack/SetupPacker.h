@@ -41,6 +41,7 @@ struct ListedEntry
     uint64_t compressedSize = 0;
     uint64_t uncompressedSize = 0;
     uint32_t flags = 0;
+    uint32_t method = 0; // 0 stored, 8 deflated
 };
 std::vector<ListedEntry> List(const std::filesystem::path& file);
 

@@ -19,8 +19,22 @@ using plcore::WriteLe64;
 
 constexpr uint32_t kMax32 = 0xFFFFFFFFu;
 constexpr size_t kChunk = 65536;
-// Deflate never grows data by more than this; beyond it the local header needs Zip64 sizes.
+// Entries from this size on carry Zip64 sizes in their local header, decided before the data is
+// written. An entry's packed size never exceeds its size (what deflate does not shrink is stored).
 constexpr uint64_t kZip64LocalThreshold = 0xFFFF0000u;
+
+// Reads `n` bytes of an entry's content from `offset`: from `data` when it is not null, else
+// from `source` at its current position.
+bool ReadChunk(std::FILE* source, const std::string* data, uint64_t offset, uint8_t* buffer,
+               size_t n)
+{
+    if (data != nullptr)
+    {
+        std::copy_n(data->data() + offset, n, buffer);
+        return true;
+    }
+    return n == 0 || std::fread(buffer, 1, n, source) == n;
+}
 
 } // namespace
 
@@ -38,6 +52,7 @@ CZipWriter::CZipWriter(std::FILE* file) : m_file(file)
 {
     SeekToEnd(m_file);
     m_nPosition = Tell(m_file);
+    m_nEnd = m_nPosition;
 }
 
 bool CZipWriter::Write(const void* data, size_t size)
@@ -45,6 +60,7 @@ bool CZipWriter::Write(const void* data, size_t size)
     if (size != 0 && std::fwrite(data, 1, size, m_file) != size)
         return false;
     m_nPosition += size;
+    m_nEnd = std::max(m_nEnd, m_nPosition);
     return true;
 }
 
@@ -57,7 +73,7 @@ bool CZipWriter::WriteLocalHeader(Entry& entry)
     WriteLe16(&h[6], entry.flags);
     WriteLe16(&h[8], entry.method);
     WriteLe32(&h[10], entry.dosDateTime);
-    // CRC and sizes are filled in by FixLocalHeader once the data is written.
+    // Method, CRC and sizes are settled by FixLocalHeader once the data is written.
     WriteLe16(&h[26], static_cast<uint16_t>(entry.name.size()));
     WriteLe16(&h[28], entry.zip64Local ? 20 : 0);
     std::copy(entry.name.begin(), entry.name.end(), h.begin() + 30);
@@ -72,12 +88,16 @@ bool CZipWriter::WriteLocalHeader(Entry& entry)
 
 bool CZipWriter::FixLocalHeader(const Entry& entry)
 {
-    uint8_t fields[12];
-    WriteLe32(fields, entry.crc);
-    WriteLe32(fields + 4, entry.zip64Local ? kMax32 : static_cast<uint32_t>(entry.compressedSize));
-    WriteLe32(fields + 8,
+    // Method, time, CRC and sizes: the method too, as an entry is stored only once deflate has
+    // shown that it does not shrink.
+    uint8_t fields[18];
+    WriteLe16(fields, entry.method);
+    WriteLe32(fields + 2, entry.dosDateTime);
+    WriteLe32(fields + 6, entry.crc);
+    WriteLe32(fields + 10, entry.zip64Local ? kMax32 : static_cast<uint32_t>(entry.compressedSize));
+    WriteLe32(fields + 14,
               entry.zip64Local ? kMax32 : static_cast<uint32_t>(entry.uncompressedSize));
-    if (Seek(m_file, entry.localHeaderOffset + 14) != 0 || std::fwrite(fields, 1, 12, m_file) != 12)
+    if (Seek(m_file, entry.localHeaderOffset + 8) != 0 || std::fwrite(fields, 1, 18, m_file) != 18)
         return false;
     if (entry.zip64Local)
     {
@@ -105,10 +125,7 @@ bool CZipWriter::Deflate(Entry& entry, std::FILE* source, const std::string* dat
     while (ok && flush != Z_FINISH)
     {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, size - done));
-        if (data != nullptr)
-            std::copy_n(data->data() + done, n, in.begin());
-        else if (n != 0 && std::fread(in.data(), 1, n, source) != n)
-            ok = false;
+        ok = ReadChunk(source, data, done, in.data(), n);
         done += n;
         crc = crc32(crc, in.data(), static_cast<uInt>(n));
         flush = done == size ? Z_FINISH : Z_NO_FLUSH;
@@ -131,6 +148,25 @@ bool CZipWriter::Deflate(Entry& entry, std::FILE* source, const std::string* dat
     return ok;
 }
 
+bool CZipWriter::Store(Entry& entry, std::FILE* source, const std::string* data, uint64_t size)
+{
+    std::vector<uint8_t> buffer(kChunk);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint64_t done = 0; done < size;)
+    {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, size - done));
+        if (!ReadChunk(source, data, done, buffer.data(), n) || !Write(buffer.data(), n))
+            return false;
+        crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+        done += n;
+    }
+    entry.method = 0;
+    entry.crc = static_cast<uint32_t>(crc);
+    entry.compressedSize = size;
+    entry.uncompressedSize = size;
+    return true;
+}
+
 bool CZipWriter::AddFolder(const std::string& name, const ZipEntryOptions& options)
 {
     Entry e;
@@ -144,8 +180,8 @@ bool CZipWriter::AddFolder(const std::string& name, const ZipEntryOptions& optio
     return true;
 }
 
-bool CZipWriter::AddDeflated(const std::string& name, std::FILE* source, const std::string* data,
-                             uint64_t size, const ZipEntryOptions& options)
+bool CZipWriter::AddContent(const std::string& name, std::FILE* source, const std::string* data,
+                            uint64_t size, const ZipEntryOptions& options)
 {
     Entry e;
     e.name = name;
@@ -154,7 +190,24 @@ bool CZipWriter::AddDeflated(const std::string& name, std::FILE* source, const s
     e.dosDateTime = options.dosDateTime;
     e.externalAttributes = 0x20;
     e.zip64Local = size >= kZip64LocalThreshold;
-    if (!WriteLocalHeader(e) || !Deflate(e, source, data, size) || !FixLocalHeader(e))
+    const uint64_t sourceStart = source != nullptr ? Tell(source) : 0;
+    if (!WriteLocalHeader(e))
+        return false;
+    const uint64_t dataStart = m_nPosition;
+    if (!Deflate(e, source, data, size))
+        return false;
+    if (e.compressedSize >= size)
+    {
+        // Deflate did not shrink it (already compressed or random data, or nothing at all): the
+        // data is written again in place, stored, so that extracting it is a plain copy. Finish
+        // cuts off what the longer deflated data left beyond the archive's end.
+        if (Seek(m_file, dataStart) != 0 || (source != nullptr && Seek(source, sourceStart) != 0))
+            return false;
+        m_nPosition = dataStart;
+        if (!Store(e, source, data, size))
+            return false;
+    }
+    if (!FixLocalHeader(e))
         return false;
     m_entries.push_back(std::move(e));
     return true;
@@ -163,13 +216,13 @@ bool CZipWriter::AddDeflated(const std::string& name, std::FILE* source, const s
 bool CZipWriter::AddFile(const std::string& name, std::FILE* source, uint64_t size,
                          const ZipEntryOptions& options)
 {
-    return AddDeflated(name, source, nullptr, size, options);
+    return AddContent(name, source, nullptr, size, options);
 }
 
 bool CZipWriter::AddData(const std::string& name, const std::string& data,
                          const ZipEntryOptions& options)
 {
-    return AddDeflated(name, nullptr, &data, data.size(), options);
+    return AddContent(name, nullptr, &data, data.size(), options);
 }
 
 bool CZipWriter::Finish()
@@ -248,7 +301,11 @@ bool CZipWriter::Finish()
     WriteLe16(end + 10, zip64 ? 0xFFFF : static_cast<uint16_t>(count));
     WriteLe32(end + 12, zip64 ? kMax32 : static_cast<uint32_t>(directorySize));
     WriteLe32(end + 16, zip64 ? kMax32 : static_cast<uint32_t>(directoryOffset));
-    return Write(end, sizeof end) && std::fflush(m_file) == 0;
+    if (!Write(end, sizeof end))
+        return false;
+    if (m_nEnd > m_nPosition)
+        return Truncate(m_file, m_nPosition);
+    return std::fflush(m_file) == 0;
 }
 
 } // namespace sfxpack

@@ -1,5 +1,6 @@
-// CZipWriter: writes a standard ZIP archive (deflate, Zip64 where a size, an offset or the entry
-// count needs it) into an open file, after whatever the file already holds. Offsets stored in the
+// CZipWriter: writes a standard ZIP archive (deflate, or stored for what deflate does not shrink;
+// Zip64 where a size, an offset or the entry count needs it) into an open file, after whatever
+// the file already holds. Offsets stored in the
 // archive are absolute from the start of the file. One object per thread; the file stays owned
 // by the caller.
 #pragma once
@@ -26,7 +27,8 @@ public:
 
     // `name` is the stored name, "/" separated; a folder's ends with "/". False on a write error.
     bool AddFolder(const std::string& name, const ZipEntryOptions& options);
-    // Deflates `size` bytes read from `source` (at its current position).
+    // Deflates `size` bytes read from `source` (at its current position), or stores them when
+    // deflate does not make them smaller; `source` must be seekable.
     bool AddFile(const std::string& name, std::FILE* source, uint64_t size,
                  const ZipEntryOptions& options);
     bool AddData(const std::string& name, const std::string& data, const ZipEntryOptions& options);
@@ -49,16 +51,18 @@ private:
         uint32_t externalAttributes = 0;
         bool zip64Local = false;
     };
-    // Deflates `size` bytes from `source`, or from `data` when it is not null.
-    bool AddDeflated(const std::string& name, std::FILE* source, const std::string* data,
-                     uint64_t size, const ZipEntryOptions& options);
+    // Adds `size` bytes from `source`, or from `data` when it is not null, deflated or stored.
+    bool AddContent(const std::string& name, std::FILE* source, const std::string* data,
+                    uint64_t size, const ZipEntryOptions& options);
     bool WriteLocalHeader(Entry& entry);
     bool Deflate(Entry& entry, std::FILE* source, const std::string* data, uint64_t size);
+    bool Store(Entry& entry, std::FILE* source, const std::string* data, uint64_t size);
     bool FixLocalHeader(const Entry& entry);
     bool Write(const void* data, size_t size);
 
     std::FILE* m_file;
     uint64_t m_nPosition = 0;
+    uint64_t m_nEnd = 0; // the furthest byte written, beyond m_nPosition after a stored entry
     std::vector<Entry> m_entries;
 };
 
