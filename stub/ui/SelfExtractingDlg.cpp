@@ -9,6 +9,9 @@
 #include "stub/payload/ReportZipError.h"
 #include "stub/payload/TempFolder.h"
 #include "stub/setup/FolderCleanup.h"
+#include "stub/setup/SetupCommand.h"
+
+#include "framework/File.h"
 #include "stub/ui/OverwriteDlg.h"
 
 namespace stub
@@ -64,6 +67,8 @@ const CDialog::MessageMap* CSelfExtractingDlg::GetMessageMap() const
         {WM_SFX_EXTRACTED, static_cast<Handler>(&CSelfExtractingDlg::OnExtracted)},
         {WM_SFX_CANCELLED, static_cast<Handler>(&CSelfExtractingDlg::OnExtractCancelled)},
         {WM_SFX_ERROR, static_cast<Handler>(&CSelfExtractingDlg::OnExtractError)},
+        {WM_SFX_HIDE, static_cast<Handler>(&CSelfExtractingDlg::OnHide)},
+        {WM_SFX_SETUP_DONE, static_cast<Handler>(&CSelfExtractingDlg::OnSetupDone)},
         {g_uTaskbarButtonCreated,
          static_cast<Handler>(&CSelfExtractingDlg::OnTaskbarButtonCreated)},
         {0, nullptr},
@@ -74,8 +79,9 @@ const CDialog::MessageMap* CSelfExtractingDlg::GetMessageMap() const
 
 CSelfExtractingDlg::~CSelfExtractingDlg()
 {
-    // The worker may still be sending to this window: it ends before the window goes.
+    // A worker may still be sending to this window: it ends before the window goes.
     m_unzipThread.Stop(true);
+    m_setupThread.Stop(true);
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->Release();
 }
@@ -222,10 +228,34 @@ LRESULT CSelfExtractingDlg::OnExtracted(WPARAM, LPARAM)
     SetDlgItemText(IDC_STATUS, LoadLocalizedString(IDS_STARTING_INSTALLATION));
     OnProgress(0, kProgressMax);
     ::EnableWindow(GetDlgItem(IDCANCEL), FALSE);
-    // No setup program is started yet: the extracted files are not needed any longer.
-    DeleteExtractionFolder();
-    End(0, IDOK);
+    StartSetup();
     return 0;
+}
+
+void CSelfExtractingDlg::StartSetup()
+{
+    SetupCommand command;
+    try
+    {
+        command = BuildSetupCommand(m_strFolder);
+    }
+    catch (const CFileException& e)
+    {
+        // SetupValues.dat could not be written: setup would miss its values.
+        e.ReportError(MB_OK);
+        OnExtractCancelled(0, 0);
+        return;
+    }
+    m_strSetupProgram = command.program;
+    m_setupThread.m_hNotifyWnd = m_hWnd;
+    m_setupThread.m_strProgram = command.program;
+    m_setupThread.m_strParameters = command.parameters;
+    // Without a worker nothing would ever end the run: reported as a start that failed.
+    if (!m_setupThread.Start())
+    {
+        const DWORD error = ::GetLastError();
+        OnSetupDone(error != 0 ? error : ERROR_NOT_ENOUGH_MEMORY, 0);
+    }
 }
 
 LRESULT CSelfExtractingDlg::OnExtractCancelled(WPARAM, LPARAM)
@@ -240,6 +270,34 @@ LRESULT CSelfExtractingDlg::OnExtractError(WPARAM, LPARAM)
     ReportZipError(m_unzipThread.m_lastError, m_unzipThread.m_strCurrentFile, m_hWnd);
     DeleteExtractionFolder();
     End(SFX_ERROR_PAYLOAD, IDCANCEL);
+    return 0;
+}
+
+LRESULT CSelfExtractingDlg::OnHide(WPARAM, LPARAM)
+{
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    return 0;
+}
+
+LRESULT CSelfExtractingDlg::OnSetupDone(WPARAM wParam, LPARAM lParam)
+{
+    const DWORD code = static_cast<DWORD>(wParam);
+    if (lParam != 0)
+    {
+        m_nExitCode = code;
+    }
+    else if (code == ERROR_CANCELLED) // the user declined the elevation prompt
+    {
+        m_nExitCode = SFX_EXIT_USER_CANCELLED;
+    }
+    else if (code != 0)
+    {
+        const std::wstring text = plcore::FormatSystemError(code) + L"\n\n" + m_strSetupProgram;
+        AfxMessageBox(text.c_str(), MB_ICONERROR | MB_OK);
+        m_nExitCode = SFX_ERROR_START_SETUP;
+    }
+    DeleteExtractionFolder();
+    EndDialog(IDOK);
     return 0;
 }
 
