@@ -33,4 +33,12 @@ using UiLanguageTagFn = std::function<bool(std::wstring& tag)>;
 bool DetermineInstallLanguage(const plcore::CIniFile& ini, LanguageMap& languageMap,
                               std::wstring& culture, const UiLanguageTagFn& uiTag);
 
+#ifdef _WIN32
+// The user's default interface language as a lower-case RFC 1766 tag, converted by mlang.dll's
+// LcidToRfc1766W; mlang.dll is loaded from the system folder only, for this call, and freed
+// again. False when the library or the function is missing; an empty tag when the conversion
+// fails. Defined in stub/i18n/UiLanguageTag.cpp.
+bool SystemUiLanguageTag(std::wstring& tag);
+#endif
+
 } // namespace stub
