@@ -47,7 +47,7 @@ void AppendCodePoint(std::wstring& out, char32_t cp)
     out += static_cast<wchar_t>(cp);
 }
 
-// Each maximal ill-formed subsequence becomes one U+FFFD, as Windows' own conversion does.
+// Each maximal ill-formed subsequence becomes one U+FFFD, as the Unicode standard recommends.
 std::wstring DecodeUtf8(std::span<const uint8_t> bytes)
 {
     std::wstring out;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace plcore

@@ -11,7 +11,7 @@ namespace plcore
 
 // Reads the open `file` whole, from its start, and decodes it (DecodeIniText; 8-bit text in the
 // system's ANSI code page) into `text`. Throws CFileException when reading fails or the file is
-// too large to hold in memory.
+// 2 GiB or larger (std::bad_alloc when memory runs out before that).
 void ReadTextFile(CFile& file, std::wstring& text);
 
 } // namespace plcore
