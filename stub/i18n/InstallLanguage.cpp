@@ -4,6 +4,7 @@
 
 #include <cwctype>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -76,11 +77,14 @@ bool DetermineInstallLanguage(const plcore::CIniFile& ini, LanguageMap& language
         return false;
 
     // A language offered once is named without its region: "Deutsch (Deutschland)" → "Deutsch".
-    for (const auto& [primary, code] : byPrimary)
+    // Codes of one language are neighbours in the multimap.
+    for (auto it = byPrimary.begin(); it != byPrimary.end(); ++it)
     {
-        if (byPrimary.count(primary) != 1)
+        const auto next = std::next(it);
+        if ((it != byPrimary.begin() && std::prev(it)->first == it->first) ||
+            (next != byPrimary.end() && next->first == it->first))
             continue;
-        std::wstring& text = languageMap[code];
+        std::wstring& text = languageMap[it->second];
         text = Trim(std::wstring_view(text).substr(0, text.find(L'(')));
     }
 

@@ -146,4 +146,26 @@ TEST(InstallLanguage, ChoosesFromTheOfferedLanguages)
     }
 }
 
+// Many codes of one language: finding out which languages are offered once must not compare
+// every code with every other.
+TEST(InstallLanguage, ManyCodesOfOneLanguageStayLinear)
+{
+    std::wstring text = L"[lang_de-DE]\nk=1\n";
+    for (int i = 0; i < 100000; ++i)
+        text += L"[lang_en-" + std::to_wstring(i) + L"]\nk=1\n";
+    plcore::CIniFile ini;
+    ini.Parse(text);
+    stub::LanguageMap languages;
+    std::wstring culture;
+    ASSERT_TRUE(stub::DetermineInstallLanguage(ini, languages, culture,
+                                               [](std::wstring& tag)
+                                               {
+                                                   tag = L"en-au";
+                                                   return true;
+                                               }));
+    EXPECT_EQ(culture, L"en-0");
+    EXPECT_EQ(languages.size(), 100001u);
+    EXPECT_EQ(languages[L"de-de"], L"Deutsch");
+}
+
 } // namespace
