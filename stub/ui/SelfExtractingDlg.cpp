@@ -10,6 +10,7 @@
 #include "stub/payload/TempFolder.h"
 #include "stub/setup/FolderCleanup.h"
 #include "stub/setup/SetupCommand.h"
+#include "stub/ui/WindowIcons.h"
 
 #include "framework/File.h"
 #include "stub/ui/OverwriteDlg.h"
@@ -19,7 +20,6 @@ namespace stub
 namespace
 {
 
-constexpr int kIconId = 128;
 constexpr int kProgressMax = 1000;
 
 // Registered when the program starts; the shell sends it once the taskbar button exists.
@@ -96,14 +96,7 @@ BOOL CSelfExtractingDlg::OnInitDialog()
     CDialog::OnInitDialog();
     AllowTaskbarMessage(m_hWnd);
 
-    HINSTANCE hInst = AfxGetInstanceHandle();
-    auto smallIcon = static_cast<HICON>(::LoadImageW(hInst, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
-                                                     ::GetSystemMetrics(SM_CXSMICON),
-                                                     ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    auto largeIcon = static_cast<HICON>(::LoadImageW(hInst, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
-                                                     0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    SetWindowIcons(m_hWnd, IDI_APP);
 
     SetDlgItemText(IDCANCEL, LoadLocalizedString(IDS_CANCEL));
     SetDlgItemText(IDC_STATUS, LoadLocalizedString(IDS_PREPARING));

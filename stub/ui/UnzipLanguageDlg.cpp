@@ -2,6 +2,7 @@
 
 #include "stub/app/App.h"
 #include "stub/i18n/LocalizedString.h"
+#include "stub/ui/WindowIcons.h"
 
 namespace stub
 {
@@ -21,14 +22,7 @@ void CUnzipLanguageDlg::DoDataExchange()
 BOOL CUnzipLanguageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    HINSTANCE hInst = AfxGetInstanceHandle();
-    auto smallIcon = static_cast<HICON>(::LoadImageW(hInst, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                     ::GetSystemMetrics(SM_CXSMICON),
-                                                     ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    auto largeIcon = static_cast<HICON>(::LoadImageW(hInst, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                     0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    SetWindowIcons(m_hWnd, IDI_APP);
 
     SetWindowText(LoadLocalizedString(IDS_LANGUAGE_TITLE));
     SetDlgItemText(IDC_LANGUAGE_PROMPT, LoadLocalizedString(IDS_LANGUAGE_PROMPT));
