@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 class CWnd
 {
 public:
@@ -33,6 +35,42 @@ public:
     {
         return reinterpret_cast<HICON>(
             ::SendMessageW(m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(hIcon), 0));
+    }
+};
+
+class CComboBox : public CWnd
+{
+public:
+    int AddString(const std::wstring& text)
+    {
+        return static_cast<int>(
+            ::SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    // The first entry after `startAfter` (wrapping round) that begins with `prefix`, letter case
+    // aside; CB_ERR when none does.
+    int FindString(int startAfter, const std::wstring& prefix) const
+    {
+        return static_cast<int>(::SendMessageW(m_hWnd, CB_FINDSTRING,
+                                               static_cast<WPARAM>(startAfter),
+                                               reinterpret_cast<LPARAM>(prefix.c_str())));
+    }
+    int SetCurSel(int index)
+    {
+        return static_cast<int>(
+            ::SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0));
+    }
+    int GetCurSel() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0)); }
+    std::wstring GetLBText(int index) const
+    {
+        const LRESULT length =
+            ::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+        if (length == CB_ERR)
+            return {};
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        const LRESULT got = ::SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                           reinterpret_cast<LPARAM>(text.data()));
+        text.resize(got == CB_ERR ? 0 : static_cast<size_t>(got));
+        return text;
     }
 };
 

@@ -1,6 +1,7 @@
-// Fuzz target: the PE, resource-tree and version-block readers and the entry-name checks, over
-// untrusted bytes (what a setup file or its archive could hold).
+// Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks and the
+// setup-information reader, over untrusted bytes (what a setup file or its archive could hold).
 #include "plcore/EntryName.h"
+#include "plcore/IniFile.h"
 #include "plcore/PeImage.h"
 #include "plcore/SetupHeaders.h"
 #include "plcore/VersionBlock.h"
@@ -9,6 +10,21 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+namespace
+{
+
+// Stands in for the ANSI code page of a Windows system.
+std::wstring Latin1(std::string_view text)
+{
+    std::wstring wide;
+    for (const unsigned char c : text)
+        wide += static_cast<wchar_t>(c);
+    return wide;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -35,5 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string name;
     if (plcore::DecodeUtf8(std::string(reinterpret_cast<const char*>(data), size), name))
         plcore::IsSafeEntryName(name);
+
+    // The same bytes as a setup-information file.
+    const std::wstring text = plcore::DecodeIniText(bytes, Latin1);
+    plcore::CIniFile ini;
+    ini.Parse(text);
+    for (const std::wstring& section : ini.GetSectionNames())
+        ini.GetString(section, L"SetupFileName", L"");
+    ini.GetInt(L"main", L"ShowUnzipLanguageDlg", 1);
+    ini.GetString(L"main", L"Culture", L"");
     return 0;
 }

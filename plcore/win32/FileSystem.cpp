@@ -41,16 +41,21 @@ int CreateFolderPath(HWND owner, const std::wstring& path)
     return create(owner, path.c_str());
 }
 
-std::wstring FormatSystemError(DWORD code)
+std::wstring SystemMessageText(DWORD code)
 {
     wchar_t text[1024] = {};
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                code, 0, text, 1024, nullptr);
     while (n > 0 && std::iswspace(text[n - 1]))
         --n;
+    return std::wstring(text, n);
+}
+
+std::wstring FormatSystemError(DWORD code)
+{
     wchar_t number[24];
     std::swprintf(number, 24, L" (%d)", static_cast<int>(code));
-    return std::wstring(text, n) + number;
+    return SystemMessageText(code) + number;
 }
 
 } // namespace plcore

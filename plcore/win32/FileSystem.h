@@ -18,8 +18,9 @@ bool DirectoryExists(const std::wstring& path);
 // Returns 0 or a Win32 error code.
 int CreateFolderPath(HWND owner, const std::wstring& path);
 
-// The system's text for `code` without trailing white space, then " (code)"; only " (code)" when
-// the system has no text.
+// The system's text for `code` without trailing white space; empty when the system has none.
+std::wstring SystemMessageText(DWORD code);
+// SystemMessageText, then " (code)".
 std::wstring FormatSystemError(DWORD code);
 
 // Closes a kernel handle when it goes out of scope.

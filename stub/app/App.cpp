@@ -5,8 +5,10 @@
 #include "stub/payload/EntryNameCheck.h"
 #include "stub/payload/ModulePath.h"
 #include "stub/payload/VerifySetupFile.h"
+#include "stub/setup/SetupConfiguration.h"
 #include "stub/setup/StubDefaults.h"
 #include "stub/ui/SelfExtractingDlg.h"
+#include "stub/ui/UnzipLanguageDlg.h"
 
 #include <clocale>
 #include <commctrl.h>
@@ -77,8 +79,49 @@ BOOL CApp::InitInstance()
         return FALSE;
     }
 
+    std::wstring culture;
+    stub::LanguageMap languages;
+    switch (stub::ReadSetupConfiguration(culture, languages, m_bShowLanguageDialog))
+    {
+    case stub::SETUP_CONFIG_FAILED:
+        m_nExitCode = SFX_ERROR_PAYLOAD;
+        return FALSE;
+    case stub::SETUP_CONFIG_READ:
+        m_bSetupInfoRead = true;
+        if (!SettleInstallLanguage(culture, languages))
+            return FALSE;
+        break;
+    default:
+        break;
+    }
+
     RunExtractionDialog();
     return FALSE;
+}
+
+bool CApp::SettleInstallLanguage(const std::wstring& culture,
+                                 const std::map<std::wstring, std::wstring>& languages)
+{
+    // A culture given on the command line wins over everything the payload says.
+    if (m_bLanguageFromCommandLine)
+        return true;
+    if (!culture.empty())
+        SetLanguageFromCulture(culture);
+    if (m_bQuiet || !m_bShowLanguageDialog)
+        return true;
+    stub::CUnzipLanguageDlg dialog(languages, culture);
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK)
+        return true;
+    if (result == -1)
+    {
+        // No dialog could be shown at all: not the user's choice, and no success either.
+        const DWORD error = ::GetLastError();
+        m_nExitCode = error != 0 ? error : ERROR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    m_nExitCode = SFX_EXIT_USER_CANCELLED;
+    return false;
 }
 
 void CApp::RunExtractionDialog()

@@ -6,6 +6,7 @@
 
 #include "framework/WinApp.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     // reports it through `bHelpRequested` instead of showing the help.
     void ParseArguments(const std::vector<std::wstring>& args, bool& bHelpRequested);
     void SetExtractFolder(const std::wstring& folder);
+    // Applies the automatic language choice and shows the language dialog where the product
+    // allows it; false when the run ends here (the dialog was cancelled), with m_nExitCode set.
+    bool SettleInstallLanguage(const std::wstring& culture,
+                               const std::map<std::wstring, std::wstring>& languages);
     // Runs the extraction dialog to its end (shown, or hidden in a quiet run) and takes its exit
     // code; the dialog's destruction awaits any worker still running.
     void RunExtractionDialog();

@@ -1,6 +1,7 @@
 #include "stub/ui/FolderBrowser.h"
 
 #include "plcore/win32/FileSystem.h"
+#include "stub/app/WindowsVersion.h"
 
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -9,20 +10,6 @@ namespace stub
 {
 namespace
 {
-
-DWORD RealWindowsVersion()
-{
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExW(&version))
-        return 0;
-#pragma GCC diagnostic pop
-    return version.dwMajorVersion * 65536 + version.dwMinorVersion;
-}
-
-constexpr DWORD kWindowsVista = 0x60000;
 
 template <class T> class CComPtr
 {
@@ -115,12 +102,10 @@ std::wstring BrowseWithFileDialog(HWND owner, const std::wstring& initialFolder,
 
 } // namespace
 
-WindowsVersionFn g_pfnWindowsVersion = RealWindowsVersion;
-
 std::wstring BrowseForFolder(HWND owner, const std::wstring& initialFolder,
                              const std::wstring& title, const std::wstring& legacyTitle)
 {
-    const std::wstring chosen = g_pfnWindowsVersion() < kWindowsVista
+    const std::wstring chosen = WindowsVersion() < kWindowsVista
                                     ? BrowseLegacy(owner, initialFolder, legacyTitle)
                                     : BrowseWithFileDialog(owner, initialFolder, title);
     return plcore::AddTrailingBackslash(chosen);

@@ -15,9 +15,4 @@ namespace stub
 std::wstring BrowseForFolder(HWND owner, const std::wstring& initialFolder,
                              const std::wstring& title, const std::wstring& legacyTitle);
 
-// Windows' version as major * 65536 + minor. Tests replace it to reach the older browser, which
-// the systems they run on no longer use.
-using WindowsVersionFn = DWORD (*)();
-extern WindowsVersionFn g_pfnWindowsVersion;
-
 } // namespace stub

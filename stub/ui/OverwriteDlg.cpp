@@ -1,26 +1,10 @@
 #include "stub/ui/OverwriteDlg.h"
 
+#include "plcore/win32/FileSystem.h"
 #include "stub/i18n/LocalizedString.h"
-
-#include <cwctype>
 
 namespace stub
 {
-namespace
-{
-
-// The system's text for a file that exists already, without the code FormatSystemError adds.
-std::wstring FileExistsText()
-{
-    wchar_t text[1024] = {};
-    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               ERROR_FILE_EXISTS, 0, text, 1024, nullptr);
-    while (n > 0 && std::iswspace(text[n - 1]))
-        --n;
-    return std::wstring(text, n);
-}
-
-} // namespace
 
 const CDialog::MessageMap* COverwriteDlg::GetMessageMap() const
 {
@@ -37,7 +21,8 @@ void COverwriteDlg::DoDataExchange()
 std::wstring COverwriteDlg::Question(const std::wstring& path)
 {
     const std::wstring name = path.substr(path.rfind(L'\\') + 1);
-    return FileExistsText() + L"\n\n\"" + name + L"\"\n\n" +
+    // The system's own words for a file that exists already, without the code.
+    return plcore::SystemMessageText(ERROR_FILE_EXISTS) + L"\n\n\"" + name + L"\"\n\n" +
            LoadLocalizedString(IDS_OVERWRITE_ALL_QUESTION);
 }
 

@@ -9,6 +9,10 @@
 #include "stub/payload/ReportZipError.h"
 #include "stub/payload/TempFolder.h"
 #include "stub/setup/FolderCleanup.h"
+#include "stub/setup/SetupCommand.h"
+#include "stub/ui/WindowIcons.h"
+
+#include "framework/File.h"
 #include "stub/ui/OverwriteDlg.h"
 
 namespace stub
@@ -16,7 +20,6 @@ namespace stub
 namespace
 {
 
-constexpr int kIconId = 128;
 constexpr int kProgressMax = 1000;
 
 // Registered when the program starts; the shell sends it once the taskbar button exists.
@@ -64,6 +67,8 @@ const CDialog::MessageMap* CSelfExtractingDlg::GetMessageMap() const
         {WM_SFX_EXTRACTED, static_cast<Handler>(&CSelfExtractingDlg::OnExtracted)},
         {WM_SFX_CANCELLED, static_cast<Handler>(&CSelfExtractingDlg::OnExtractCancelled)},
         {WM_SFX_ERROR, static_cast<Handler>(&CSelfExtractingDlg::OnExtractError)},
+        {WM_SFX_HIDE, static_cast<Handler>(&CSelfExtractingDlg::OnHide)},
+        {WM_SFX_SETUP_DONE, static_cast<Handler>(&CSelfExtractingDlg::OnSetupDone)},
         {g_uTaskbarButtonCreated,
          static_cast<Handler>(&CSelfExtractingDlg::OnTaskbarButtonCreated)},
         {0, nullptr},
@@ -74,8 +79,9 @@ const CDialog::MessageMap* CSelfExtractingDlg::GetMessageMap() const
 
 CSelfExtractingDlg::~CSelfExtractingDlg()
 {
-    // The worker may still be sending to this window: it ends before the window goes.
+    // A worker may still be sending to this window: it ends before the window goes.
     m_unzipThread.Stop(true);
+    m_setupThread.Stop(true);
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->Release();
 }
@@ -90,14 +96,7 @@ BOOL CSelfExtractingDlg::OnInitDialog()
     CDialog::OnInitDialog();
     AllowTaskbarMessage(m_hWnd);
 
-    HINSTANCE hInst = AfxGetInstanceHandle();
-    auto smallIcon = static_cast<HICON>(::LoadImageW(hInst, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
-                                                     ::GetSystemMetrics(SM_CXSMICON),
-                                                     ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    auto largeIcon = static_cast<HICON>(::LoadImageW(hInst, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
-                                                     0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    SetWindowIcons(m_hWnd, IDI_APP);
 
     SetDlgItemText(IDCANCEL, LoadLocalizedString(IDS_CANCEL));
     SetDlgItemText(IDC_STATUS, LoadLocalizedString(IDS_PREPARING));
@@ -222,10 +221,34 @@ LRESULT CSelfExtractingDlg::OnExtracted(WPARAM, LPARAM)
     SetDlgItemText(IDC_STATUS, LoadLocalizedString(IDS_STARTING_INSTALLATION));
     OnProgress(0, kProgressMax);
     ::EnableWindow(GetDlgItem(IDCANCEL), FALSE);
-    // No setup program is started yet: the extracted files are not needed any longer.
-    DeleteExtractionFolder();
-    End(0, IDOK);
+    StartSetup();
     return 0;
+}
+
+void CSelfExtractingDlg::StartSetup()
+{
+    SetupCommand command;
+    try
+    {
+        command = BuildSetupCommand(m_strFolder);
+    }
+    catch (const CFileException& e)
+    {
+        // SetupValues.dat could not be written: setup would miss its values.
+        e.ReportError(MB_OK);
+        OnExtractCancelled(0, 0);
+        return;
+    }
+    m_strSetupProgram = command.program;
+    m_setupThread.m_hNotifyWnd = m_hWnd;
+    m_setupThread.m_strProgram = command.program;
+    m_setupThread.m_strParameters = command.parameters;
+    // Without a worker nothing would ever end the run: reported as a start that failed.
+    if (!m_setupThread.Start())
+    {
+        const DWORD error = ::GetLastError();
+        OnSetupDone(error != 0 ? error : ERROR_NOT_ENOUGH_MEMORY, 0);
+    }
 }
 
 LRESULT CSelfExtractingDlg::OnExtractCancelled(WPARAM, LPARAM)
@@ -240,6 +263,34 @@ LRESULT CSelfExtractingDlg::OnExtractError(WPARAM, LPARAM)
     ReportZipError(m_unzipThread.m_lastError, m_unzipThread.m_strCurrentFile, m_hWnd);
     DeleteExtractionFolder();
     End(SFX_ERROR_PAYLOAD, IDCANCEL);
+    return 0;
+}
+
+LRESULT CSelfExtractingDlg::OnHide(WPARAM, LPARAM)
+{
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    return 0;
+}
+
+LRESULT CSelfExtractingDlg::OnSetupDone(WPARAM wParam, LPARAM lParam)
+{
+    const DWORD code = static_cast<DWORD>(wParam);
+    if (lParam != 0)
+    {
+        m_nExitCode = code;
+    }
+    else if (code == ERROR_CANCELLED) // the user declined the elevation prompt
+    {
+        m_nExitCode = SFX_EXIT_USER_CANCELLED;
+    }
+    else if (code != 0)
+    {
+        const std::wstring text = plcore::FormatSystemError(code) + L"\n\n" + m_strSetupProgram;
+        AfxMessageBox(text.c_str(), MB_ICONERROR | MB_OK);
+        m_nExitCode = SFX_ERROR_START_SETUP;
+    }
+    DeleteExtractionFolder();
+    EndDialog(IDOK);
     return 0;
 }
 

@@ -1,13 +1,14 @@
 // CSelfExtractingDlg: the progress dialog and the hub of a run. It decides the extraction
 // folder, starts the extraction worker, and from then on reacts only to workflow messages; every
 // way a run can end passes through one of its handlers, which store the exit code and end the
-// dialog. It owns the workers. User-interface thread only.
+// dialog. It owns both workers. User-interface thread only.
 #pragma once
 
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "stub/payload/UnzipThread.h"
 #include "stub/resources/resource.h"
+#include "stub/setup/SetupThread.h"
 
 #include <shobjidl.h>
 
@@ -32,6 +33,8 @@ public:
     LRESULT OnExtracted(WPARAM, LPARAM);
     LRESULT OnExtractCancelled(WPARAM, LPARAM);
     LRESULT OnExtractError(WPARAM, LPARAM);
+    LRESULT OnHide(WPARAM, LPARAM);
+    LRESULT OnSetupDone(WPARAM wParam, LPARAM lParam);
     LRESULT OnTaskbarButtonCreated(WPARAM, LPARAM);
 
     // Removes the extraction folder with everything in it, except in an extract-only run.
@@ -43,6 +46,7 @@ public:
     std::wstring m_strTempName;
     std::wstring m_strSetupProgram;
     CUnzipThread m_unzipThread;
+    CSetupThread m_setupThread;
     DWORD m_nExitCode = 0;
 
 protected:
@@ -52,6 +56,7 @@ private:
     // Decides m_strFolder and makes sure it exists; 0 or the Win32 error of its creation.
     int CreateExtractionFolder();
     void SetTitleProgress(int percent);
+    void StartSetup();
     void End(DWORD exitCode, INT_PTR result);
 
     // The folder this run made itself while it is still empty; given back when the user moves

@@ -99,6 +99,7 @@ protected:
     }
     std::optional<uint32_t> QuietRun(const fs::path& setup)
     {
+        fs::remove_all(m_dir / "extracted"); // what an earlier run extracted
         return plt::RunWindowsProgram(setup, {"/q", "/x", plt::ToWindowsPath(m_dir / "extracted")});
     }
     // A normal run: the one message box the run shows, its screenshot kept, then OK.

@@ -2,6 +2,7 @@
 // dialog: progress and overwrite questions sent, exactly one outcome posted.
 #include "stub/payload/UnzipThread.h"
 #include "stub/app/WorkflowMessages.h"
+#include "tests/support/win/MessageWindow.h"
 #include "tests/support/win/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,72 +16,51 @@ namespace
 
 using stub::CUnzipThread;
 
-// Stands in for the dialog: records every workflow message and answers overwrite questions.
-class CRecorder
+// Stands in for the dialog: records the workflow messages, answers overwrite questions, and
+// counts the outcomes.
+class CRecorder : public plt::CMessageWindow
 {
 public:
-    CRecorder()
+    CRecorder() : CMessageWindow(WM_SFX_START, WM_SFX_OVERWRITE)
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PlUnzipThreadTest";
-        ::RegisterClassW(&wc);
-        m_hWnd = ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 wc.hInstance, nullptr);
-        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        m_handler = [this](const Message& m) -> LRESULT
+        {
+            switch (m.message)
+            {
+            case WM_SFX_PROGRESS:
+                m_progress.push_back(m.lParam);
+                return 0;
+            case WM_SFX_OVERWRITE:
+            {
+                const std::wstring path = reinterpret_cast<const wchar_t*>(m.lParam);
+                m_questions.push_back(path);
+                return m_answer(path);
+            }
+            case WM_SFX_EXTRACTED:
+            case WM_SFX_CANCELLED:
+            case WM_SFX_ERROR:
+                m_outcome = m.message;
+                m_outcomes++;
+                return 0;
+            default:
+                return 0;
+            }
+        };
     }
-    ~CRecorder() { ::DestroyWindow(m_hWnd); }
 
     // Serves messages until the worker's outcome arrives; the outcome, or 0 after 20 s.
     UINT RunUntilOutcome()
     {
-        const DWORD start = ::GetTickCount();
-        while (m_outcome == 0 && ::GetTickCount() - start < 20000)
-        {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                ::DispatchMessageW(&msg);
-        }
+        ServeUntil([this] { return m_outcome != 0; });
         return m_outcome;
     }
 
-    HWND m_hWnd = nullptr;
     UINT m_outcome = 0;
     int m_outcomes = 0;
     std::vector<LPARAM> m_progress;
     std::vector<std::wstring> m_questions;
     std::function<LRESULT(const std::wstring&)> m_answer = [](const std::wstring&) -> LRESULT
     { return SFX_OVERWRITE_STOP; };
-
-private:
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<CRecorder*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-        if (self == nullptr)
-            return ::DefWindowProcW(hWnd, message, wParam, lParam);
-        switch (message)
-        {
-        case WM_SFX_PROGRESS:
-            self->m_progress.push_back(lParam);
-            return 0;
-        case WM_SFX_OVERWRITE:
-        {
-            const std::wstring path = reinterpret_cast<const wchar_t*>(lParam);
-            self->m_questions.push_back(path);
-            return self->m_answer(path);
-        }
-        case WM_SFX_EXTRACTED:
-        case WM_SFX_CANCELLED:
-        case WM_SFX_ERROR:
-            self->m_outcome = message;
-            self->m_outcomes++;
-            return 0;
-        default:
-            return ::DefWindowProcW(hWnd, message, wParam, lParam);
-        }
-    }
 };
 
 class UnzipThreadTest : public ::testing::Test
@@ -101,8 +81,7 @@ protected:
         EXPECT_TRUE(m_worker.Start());
         const UINT outcome = m_sink.RunUntilOutcome();
         m_worker.WaitForEnd();
-        // Nothing arrives after the outcome.
-        m_sink.RunUntilOutcome();
+        m_sink.ServeFor(100); // nothing arrives after the outcome
         EXPECT_EQ(m_sink.m_outcomes, 1);
         return outcome;
     }

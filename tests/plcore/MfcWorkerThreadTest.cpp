@@ -1,6 +1,7 @@
 // The worker-thread base under Wine: one run at a time, stop requests, and the owner's wait that
 // serves a worker blocked in SendMessage to the owner's window.
 #include "plcore/win32/MfcWorkerThread.h"
+#include "tests/support/win/MessageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -32,40 +33,6 @@ public:
     std::function<UINT(CJob&)> m_work;
     std::atomic<int> m_runs{0};
     std::atomic<bool> m_sawStopAtStart{false};
-};
-
-// A window of the test thread that counts what it is sent.
-class CMessageSink
-{
-public:
-    CMessageSink()
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PlWorkerTestSink";
-        ::RegisterClassW(&wc);
-        m_hWnd = ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 wc.hInstance, nullptr);
-        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~CMessageSink() { ::DestroyWindow(m_hWnd); }
-
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<CMessageSink*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-        if (self != nullptr && message == WM_APP)
-        {
-            self->m_sent++;
-            self->m_servedOn = ::GetCurrentThreadId();
-            return 42;
-        }
-        return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-
-    HWND m_hWnd = nullptr;
-    int m_sent = 0;
-    DWORD m_servedOn = 0;
 };
 
 struct CEvent
@@ -100,7 +67,13 @@ TEST(MfcWorkerThread, StopAndWaitOnAJobNeverStartedReturnsAtOnce)
 
 TEST(MfcWorkerThread, OwnersWaitServesAWorkerBlockedInASend)
 {
-    CMessageSink sink;
+    plt::CMessageWindow sink(WM_APP, WM_APP);
+    DWORD servedOn = 0;
+    sink.m_handler = [&](const plt::CMessageWindow::Message&) -> LRESULT
+    {
+        servedOn = ::GetCurrentThreadId();
+        return 42;
+    };
     CEvent sending;
     LRESULT answer = 0;
     CJob job(
@@ -118,8 +91,8 @@ TEST(MfcWorkerThread, OwnersWaitServesAWorkerBlockedInASend)
     // The send is pending on this thread; a plain wait here would never return.
     job.Stop(true);
     EXPECT_FALSE(job.IsRunning());
-    EXPECT_EQ(sink.m_sent, 1);
-    EXPECT_EQ(sink.m_servedOn, ::GetCurrentThreadId());
+    EXPECT_EQ(sink.m_messages.size(), 1u);
+    EXPECT_EQ(servedOn, ::GetCurrentThreadId());
     EXPECT_EQ(answer, 42);
 }
 

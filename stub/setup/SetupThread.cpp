@@ -1,0 +1,58 @@
+#include "stub/setup/SetupThread.h"
+
+#include "stub/app/WorkflowMessages.h"
+#include "stub/setup/SetupLaunch.h"
+
+#include <cwctype>
+
+namespace stub
+{
+namespace
+{
+
+bool IsExeFile(const std::wstring& path)
+{
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return false;
+    std::wstring extension = path.substr(dot);
+    for (wchar_t& c : extension)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return extension == L".exe";
+}
+
+} // namespace
+
+CSetupThread::~CSetupThread()
+{
+    if (IsRunning())
+        Stop(true);
+}
+
+UINT CSetupThread::Run()
+{
+    const DWORD flags = IsExeFile(m_strProgram) ? 0u : static_cast<DWORD>(LAUNCH_VIA_SHELL);
+    PROCESS_INFORMATION process{};
+    if (!LaunchProgram(m_strProgram, m_hNotifyWnd, m_strParameters, &process, flags))
+    {
+        ::PostMessageW(m_hNotifyWnd, WM_SFX_SETUP_DONE, ::GetLastError(), 0);
+        return 0;
+    }
+    ::PostMessageW(m_hNotifyWnd, WM_SFX_HIDE, 0, 0);
+    DWORD exitCode = 0;
+    if (process.hProcess != nullptr)
+    {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        if (!::GetExitCodeProcess(process.hProcess, &exitCode))
+            exitCode = 0;
+    }
+    ::Sleep(kSettleMs);
+    ::PostMessageW(m_hNotifyWnd, WM_SFX_SETUP_DONE, exitCode, 1);
+    if (process.hThread != nullptr)
+        ::CloseHandle(process.hThread);
+    if (process.hProcess != nullptr)
+        ::CloseHandle(process.hProcess);
+    return 0;
+}
+
+} // namespace stub
