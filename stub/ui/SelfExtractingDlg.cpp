@@ -164,7 +164,10 @@ LRESULT CSelfExtractingDlg::OnStart(WPARAM, LPARAM)
     m_unzipThread.m_hNotifyWnd = m_hWnd;
     m_unzipThread.m_strArchivePath = run.archivePath;
     m_unzipThread.m_strTargetFolder = m_strFolder;
-    m_unzipThread.m_bOverwriteAll = false;
+    // Only an extract-only run that shows windows asks before replacing a file; every other run
+    // replaces without asking, so the worker need not look for existing files at all.
+    const CApp& app = GetApp();
+    m_unzipThread.m_bOverwriteAll = !app.m_bExtractOnly || app.m_bQuiet;
     if (!m_unzipThread.Start())
     {
         // Without a worker nothing would ever end the run: report it as a failed extraction.
