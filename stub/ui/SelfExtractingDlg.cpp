@@ -14,6 +14,7 @@
 
 #include "framework/File.h"
 #include "stub/ui/OverwriteDlg.h"
+#include "stub/ui/ShellGuids.h"
 
 namespace stub
 {
@@ -302,8 +303,8 @@ LRESULT CSelfExtractingDlg::OnTaskbarButtonCreated(WPARAM, LPARAM)
     if (m_pTaskbarList != nullptr)
         return 0;
     ITaskbarList3* pList = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_ITaskbarList3, reinterpret_cast<void**>(&pList))))
+    if (SUCCEEDED(::CoCreateInstance(kClsidTaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                     kIidTaskbarList3, reinterpret_cast<void**>(&pList))))
     {
         if (SUCCEEDED(pList->HrInit()))
             m_pTaskbarList = pList;
