@@ -56,8 +56,8 @@ protected:
         {
             for (int file = 0; file < kFilesPerFolder; ++file)
             {
-                const std::string name = "part" + std::to_string(folder) + "/file" +
-                                         std::to_string(file) + ".txt";
+                const std::string name =
+                    "part" + std::to_string(folder) + "/file" + std::to_string(file) + ".txt";
                 files[name] = "contents of " + name + "\r\n";
             }
         }
@@ -88,8 +88,10 @@ TEST_P(CancelExtraction, EndsTheRunOnlyWhenConfirmedInTime)
     const std::set<std::string> before = RunFolders();
 
     std::vector<std::string> steps = {
-        "--dialog-with", "1000", "--shot", Shot(std::string("progress-") + c.name).string(),
-        "--press",       "2",    "--dialog-with", "65535",
+        "--dialog-with", "1000",
+        "--shot",        Shot(std::string("progress-") + c.name).string(),
+        "--press",       "2",
+        "--dialog-with", "65535",
         "--shot",        Shot(std::string("cancel-") + c.name).string()};
     steps.insert(steps.end(), c.answer.begin(), c.answer.end());
     const plt::DriverReport report = GuiRun(s_setup, args, steps);

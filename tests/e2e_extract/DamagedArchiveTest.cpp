@@ -109,8 +109,8 @@ TEST_P(DamagedData, EndsTheRunWithThePayloadError)
     else
     {
         const plt::DriverReport report = GuiRun(
-            setup, args, {"--dialog-with", "65535", "--shot", Shot("error-" + name).string(),
-                          "--press", "1"});
+            setup, args,
+            {"--dialog-with", "65535", "--shot", Shot("error-" + name).string(), "--press", "1"});
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         ASSERT_EQ(report.dialogs.size(), 1u);
         EXPECT_EQ(Title(report.dialogs[0]), Text(163));
@@ -137,11 +137,10 @@ TEST_P(DamagedData, EndsTheRunWithThePayloadError)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, DamagedData, testing::Combine(testing::ValuesIn(kDamages), testing::ValuesIn(kDamageRuns)),
+    Runs, DamagedData,
+    testing::Combine(testing::ValuesIn(kDamages), testing::ValuesIn(kDamageRuns)),
     [](const testing::TestParamInfo<DamagedData::ParamType>& info)
-    {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 // --- Entry names that point outside the extraction folder -------------------------------------
 
@@ -187,7 +186,8 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     const HostileName& c = GetParam();
     const fs::path dir = plt::MakeScratchDir(std::string("hostile-") + c.name);
     // The harmless entry comes first in the archive: even it must not be written.
-    WriteTree(dir / "payload", WithSetupInfo({{"0-first.txt", "harmless"}, {c.placeholder, "evil"}}));
+    WriteTree(dir / "payload",
+              WithSetupInfo({{"0-first.txt", "harmless"}, {c.placeholder, "evil"}}));
     Bytes file = ReadAll(Pack(dir / "payload", dir / "packed.exe"));
     ASSERT_TRUE(RenameEntry(file, c.placeholder, c.hostile)) << c.placeholder;
     const fs::path setup = dir / "setup.exe";
@@ -225,17 +225,17 @@ TEST(RenamedEntry, HarmlessNameIsExtractedUnderIt)
     EXPECT_EQ(ReadTree(dir / "target"), WithSetupInfo({{"xx/", ""}, {"yy/good.txt", "fine"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileEntryName,
-    testing::Values(HostileName{"ParentFolder", "xx/evil.txt", "../evil.txt"},
-                    HostileName{"ParentFolderBackslash", "xx_evil.txt", "..\\evil.txt"},
-                    HostileName{"DriveLetter", "C_/evil.txt", "C:/evil.txt"},
-                    HostileName{"DriveRelative", "C_evil.txt", "C:evil.txt"},
-                    HostileName{"RootedPath", "_evil.txt", "/evil.txt"},
-                    HostileName{"Stream", "a_b.txt", "a:b.txt"},
-                    HostileName{"DeviceName", "NUL_txt", "NUL.txt"},
-                    HostileName{"TrailingDot", "dot_", "dot."},
-                    HostileName{"TrailingBlank", "blank_", "blank "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, HostileEntryName,
+                         testing::Values(HostileName{"ParentFolder", "xx/evil.txt", "../evil.txt"},
+                                         HostileName{"ParentFolderBackslash", "xx_evil.txt",
+                                                     "..\\evil.txt"},
+                                         HostileName{"DriveLetter", "C_/evil.txt", "C:/evil.txt"},
+                                         HostileName{"DriveRelative", "C_evil.txt", "C:evil.txt"},
+                                         HostileName{"RootedPath", "_evil.txt", "/evil.txt"},
+                                         HostileName{"Stream", "a_b.txt", "a:b.txt"},
+                                         HostileName{"DeviceName", "NUL_txt", "NUL.txt"},
+                                         HostileName{"TrailingDot", "dot_", "dot."},
+                                         HostileName{"TrailingBlank", "blank_", "blank "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

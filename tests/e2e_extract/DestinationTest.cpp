@@ -58,8 +58,8 @@ TEST_P(FolderThatCannotBeMade, EndsTheRunWithItsError)
     WriteTree(dir / "payload", WithSetupInfo({{"readme.txt", "text"}}));
     const fs::path setup = Pack(dir / "payload", dir / "setup.exe");
     WriteTree(dir, {{"taken", "a file, not a folder"}});
-    const std::string folder = std::string(c.folder) == "Q:" ? std::string("Q:\\out")
-                                                             : plt::ToWindowsPath(dir / c.folder);
+    const std::string folder =
+        std::string(c.folder) == "Q:" ? std::string("Q:\\out") : plt::ToWindowsPath(dir / c.folder);
     const Tree before = ReadTree(dir);
 
     if (quiet)
@@ -68,10 +68,10 @@ TEST_P(FolderThatCannotBeMade, EndsTheRunWithItsError)
     }
     else
     {
-        const plt::DriverReport report = GuiRun(
-            setup, {"/x", folder},
-            {"--dialog-with", "65535", "--shot", Shot(std::string("folder-") + c.name).string(),
-             "--press", "1"});
+        const plt::DriverReport report =
+            GuiRun(setup, {"/x", folder},
+                   {"--dialog-with", "65535", "--shot",
+                    Shot(std::string("folder-") + c.name).string(), "--press", "1"});
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         ASSERT_EQ(report.dialogs.size(), 1u);
         EXPECT_EQ(Title(report.dialogs[0]), Text(163));
@@ -219,12 +219,30 @@ TEST_F(SmallDrive, ShownRunAsksForAnotherFolderUntilCancelled)
     if (!HaveDisplay())
         GTEST_SKIP() << "no display";
     const fs::path setup = PackPayload(SixMegabytes());
-    const plt::DriverReport report = GuiRun(
-        setup, {"/x", "R:\\out"},
-        {"--dialog-with", "65535", "--shot", Shot("space-needed").string(), "--press", "1",
-         "--dialog-with", "1152", "--shot", Shot("space-choose-folder").string(), "--set-text",
-         "1152", "R:\\", "--press", "1", "--dialog-with", "65535", "--press", "1",
-         "--dialog-with", "1152", "--press", "2"});
+    const plt::DriverReport report = GuiRun(setup, {"/x", "R:\\out"},
+                                            {"--dialog-with",
+                                             "65535",
+                                             "--shot",
+                                             Shot("space-needed").string(),
+                                             "--press",
+                                             "1",
+                                             "--dialog-with",
+                                             "1152",
+                                             "--shot",
+                                             Shot("space-choose-folder").string(),
+                                             "--set-text",
+                                             "1152",
+                                             "R:\\",
+                                             "--press",
+                                             "1",
+                                             "--dialog-with",
+                                             "65535",
+                                             "--press",
+                                             "1",
+                                             "--dialog-with",
+                                             "1152",
+                                             "--press",
+                                             "2"});
     ASSERT_TRUE(report.errors.empty()) << report.errors.front();
     ASSERT_EQ(report.dialogs.size(), 4u);
     for (size_t i : {0u, 2u})
@@ -288,9 +306,9 @@ TEST_P(SmallDriveFillsUp, EndsTheRunWithThePayloadError)
     }
     else
     {
-        const plt::DriverReport report =
-            GuiRun(setup, {"/x", "R:\\out"},
-                   {"--dialog-with", "65535", "--shot", Shot("disk-full").string(), "--press", "1"});
+        const plt::DriverReport report = GuiRun(
+            setup, {"/x", "R:\\out"},
+            {"--dialog-with", "65535", "--shot", Shot("disk-full").string(), "--press", "1"});
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         ASSERT_EQ(report.dialogs.size(), 1u);
         // "The installation files could not be extracted.", the system's reason, the file.
@@ -371,11 +389,11 @@ TEST_P(DriveSearch, FolderDialogOpensOnTheFixedDriveWithTheMostRoom)
     RestartWineServer();
 
     const fs::path setup = PackPayload(SixMegabytes());
-    const plt::DriverReport report = GuiRun(
-        setup, {"/x", "R:\\out"},
-        {"--dialog-with", "65535", "--press", "1", "--dialog-with", "1152", "--shot",
-         Shot(std::string("drive-search-") + c.name).string(), "--set-text", "1152", "marker",
-         "--press", "1", "--dialog-with", "65535", "--press", "1"});
+    const plt::DriverReport report =
+        GuiRun(setup, {"/x", "R:\\out"},
+               {"--dialog-with", "65535", "--press", "1", "--dialog-with", "1152", "--shot",
+                Shot(std::string("drive-search-") + c.name).string(), "--set-text", "1152",
+                "marker", "--press", "1", "--dialog-with", "65535", "--press", "1"});
     ASSERT_TRUE(report.errors.empty()) << report.errors.front();
     ASSERT_EQ(report.dialogs.size(), 3u);
     const std::string text = ControlText(report.dialogs[2]);

@@ -163,7 +163,8 @@ bool RenameEntry(Bytes& file, const std::string& from, const std::string& to)
     {
         if (entry.name != from)
             continue;
-        std::copy(to.begin(), to.end(), file.begin() + static_cast<ptrdiff_t>(entry.localNameOffset));
+        std::copy(to.begin(), to.end(),
+                  file.begin() + static_cast<ptrdiff_t>(entry.localNameOffset));
         std::copy(to.begin(), to.end(),
                   file.begin() + static_cast<ptrdiff_t>(entry.centralNameOffset));
         return true;
@@ -220,9 +221,8 @@ std::optional<uint32_t> QuietRun(const fs::path& setup, std::vector<std::string>
     const plt::DriverReport report =
         plt::DriveWindowsProgram(setup, args, {"--timeout", "150000", "--dialog", "--close"},
                                  {options.workingDir, options.environment, 180});
-    EXPECT_TRUE(report.dialogs.empty())
-        << "a quiet run showed \"" << report.dialogs[0].title << "\": "
-        << ControlText(report.dialogs[0]);
+    EXPECT_TRUE(report.dialogs.empty()) << "a quiet run showed \"" << report.dialogs[0].title
+                                        << "\": " << ControlText(report.dialogs[0]);
     return report.exitCode;
 }
 
