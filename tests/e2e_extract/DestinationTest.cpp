@@ -193,7 +193,13 @@ protected:
         if (!m_drive->Ready())
             GTEST_SKIP() << m_drive->Problem();
     }
-    void TearDown() override { m_drive.reset(); }
+    void TearDown() override
+    {
+        m_drive.reset();
+        // Payloads of several megabytes: kept only for a test that failed.
+        if (!HasFailure())
+            fs::remove_all(m_dir);
+    }
 
     fs::path PackPayload(const Tree& payload)
     {
