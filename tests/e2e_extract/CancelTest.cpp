@@ -1,6 +1,6 @@
 // The Cancel button of the progress dialog: a confirmed cancel stops the extraction (exit 1602,
-// the folder removed unless the run is extract-only), a declined one lets it go on, and one
-// confirmed only after the extraction has finished changes nothing.
+// the folder removed unless the run is extract-only, setup not started), a declined one lets it
+// go on, and one confirmed only after the extraction has finished changes nothing.
 //
 // The payload is 8000 small files in 80 folders: under Wine each file costs about a millisecond,
 // so an extraction lasts several seconds however fast the disk is, and a cancel pressed a second
@@ -61,7 +61,7 @@ protected:
                 files[name] = "contents of " + name + "\r\n";
             }
         }
-        s_payload = WithSetupInfo(files);
+        s_payload = WithSetupProgram(WithSetupInfo(files));
         WriteTree(s_dir / "payload", s_payload);
         s_setup = Pack(s_dir / "payload", s_dir / "setup.exe");
     }
@@ -86,6 +86,7 @@ TEST_P(CancelExtraction, EndsTheRunOnlyWhenConfirmedInTime)
     if (c.extractOnly)
         args = {"/x", plt::ToWindowsPath(target)};
     const std::set<std::string> before = RunFolders();
+    const fs::path report = s_dir / (std::string(c.name) + "-setup.txt");
 
     std::vector<std::string> steps = {
         "--dialog-with", "1000",
@@ -94,20 +95,22 @@ TEST_P(CancelExtraction, EndsTheRunOnlyWhenConfirmedInTime)
         "--dialog-with", "65535",
         "--shot",        Shot(std::string("cancel-") + c.name).string()};
     steps.insert(steps.end(), c.answer.begin(), c.answer.end());
-    const plt::DriverReport report = GuiRun(s_setup, args, steps);
+    const plt::DriverReport run = GuiRun(s_setup, args, steps, {{}, SetupReportTo(report), 300});
 
-    ASSERT_TRUE(report.errors.empty()) << report.errors.front();
-    ASSERT_GE(report.dialogs.size(), 2u);
-    const plt::Dialog& progress = report.dialogs[0];
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front();
+    ASSERT_GE(run.dialogs.size(), 2u);
+    const plt::Dialog& progress = run.dialogs[0];
     EXPECT_TRUE(IsRunningTitle(Title(progress))) << Title(progress);
     EXPECT_EQ(ControlText(progress, kIdStatus), Text(130));
     EXPECT_EQ(ControlText(progress, kIdCancel), Text(129));
-    const plt::Dialog& confirmation = report.dialogs[1];
+    const plt::Dialog& confirmation = run.dialogs[1];
     EXPECT_EQ(Title(confirmation), Text(163));
     EXPECT_EQ(ControlText(confirmation), Text(157));
     EXPECT_NE(confirmation.Find(kIdYes), nullptr);
     EXPECT_NE(confirmation.Find(kIdNo), nullptr);
-    EXPECT_EQ(report.exitCode, c.exitCode);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    // Setup starts when a normal run has extracted everything, and only then.
+    EXPECT_EQ(SetupProgramRan(report).has_value(), !c.extractOnly && c.exitCode == 0);
 
     // A normal run never leaves its folder behind; an extract-only run keeps what it wrote.
     EXPECT_EQ(RunFolders(), before);

@@ -22,16 +22,16 @@ std::string RandomBytes(size_t n)
     return bytes;
 }
 
-// Archive order: SetupInfo.ini, a-first.txt, b-*, c-last.txt.
+// Archive order: SetupInfo.ini, a-first.txt, b-*, c-last.txt, setup.exe.
 Tree DamagePayload()
 {
     std::string text;
     for (int line = 0; text.size() < 200000; ++line)
         text += "line " + std::to_string(line) + " of a text that deflates well\r\n";
-    return WithSetupInfo({{"a-first.txt", "written before the damage"},
-                          {"b-data.bin", RandomBytes(100000)},
-                          {"b-text.txt", text},
-                          {"c-last.txt", "never reached"}});
+    return WithSetupProgram(WithSetupInfo({{"a-first.txt", "written before the damage"},
+                                           {"b-data.bin", RandomBytes(100000)},
+                                           {"b-text.txt", text},
+                                           {"c-last.txt", "never reached"}}));
 }
 
 struct Damage
@@ -101,16 +101,18 @@ TEST_P(DamagedData, EndsTheRunWithThePayloadError)
     if (run.extractOnly)
         args = {"/x", plt::ToWindowsPath(target)};
     const std::set<std::string> before = RunFolders();
+    const plt::RunOptions options{{}, SetupReportTo(dir / "setup-report.txt"), 120};
     if (run.quiet)
     {
         args.insert(args.begin(), "/q");
-        EXPECT_EQ(QuietRun(setup, args), kErrorPayload);
+        EXPECT_EQ(QuietRun(setup, args, options), kErrorPayload);
     }
     else
     {
         const plt::DriverReport report = GuiRun(
             setup, args,
-            {"--dialog-with", "65535", "--shot", Shot("error-" + name).string(), "--press", "1"});
+            {"--dialog-with", "65535", "--shot", Shot("error-" + name).string(), "--press", "1"},
+            options);
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         ASSERT_EQ(report.dialogs.size(), 1u);
         EXPECT_EQ(Title(report.dialogs[0]), Text(163));
@@ -123,6 +125,7 @@ TEST_P(DamagedData, EndsTheRunWithThePayloadError)
         EXPECT_EQ(report.exitCode, kErrorPayload);
     }
 
+    EXPECT_FALSE(SetupProgramRan(dir / "setup-report.txt").has_value()) << "setup was started";
     EXPECT_EQ(RunFolders(), before);
     const Tree written = ReadTree(target);
     if (!run.extractOnly)
@@ -186,8 +189,8 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     const HostileName& c = GetParam();
     const fs::path dir = plt::MakeScratchDir(std::string("hostile-") + c.name);
     // The harmless entry comes first in the archive: even it must not be written.
-    WriteTree(dir / "payload",
-              WithSetupInfo({{"0-first.txt", "harmless"}, {c.placeholder, "evil"}}));
+    WriteTree(dir / "payload", WithSetupProgram(WithSetupInfo(
+                                   {{"0-first.txt", "harmless"}, {c.placeholder, "evil"}})));
     Bytes file = ReadAll(Pack(dir / "payload", dir / "packed.exe"));
     ASSERT_TRUE(RenameEntry(file, c.placeholder, c.hostile)) << c.placeholder;
     const fs::path setup = dir / "setup.exe";
@@ -195,14 +198,17 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     fs::remove_all(dir / "payload");
     fs::remove(dir / "packed.exe");
 
+    // The setup program would report outside the watched places.
+    const fs::path setupReport = plt::MakeScratchDir("hostile-setup-report") / "setup-report.txt";
+    const plt::RunOptions options{{}, SetupReportTo(setupReport), 120};
     const Tree before = Surroundings(dir);
     const fs::path target = dir / "target";
-    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}), kErrorPayload);
-    EXPECT_EQ(QuietRun(setup, {"/q"}), kErrorPayload);
+    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, options), kErrorPayload);
+    EXPECT_EQ(QuietRun(setup, {"/q"}, options), kErrorPayload);
     if (HaveDisplay())
     {
         const plt::DriverReport report =
-            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"});
+            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"}, options);
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         ASSERT_EQ(report.dialogs.size(), 1u);
         // The damaged-archive message alone: the size check passed.
@@ -210,6 +216,7 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(report.exitCode, kErrorPayload);
     }
     EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(SetupProgramRan(setupReport).has_value()) << "setup was started";
     EXPECT_EQ(Surroundings(dir), before);
 }
 

@@ -53,6 +53,42 @@ Tree WithSetupInfo(Tree files)
     return files;
 }
 
+Tree WithSetupProgram(Tree files)
+{
+    std::ifstream in(plt::Win32BinDir() / "pl-setup.exe", std::ios::binary);
+    files["setup.exe"] = std::string(std::istreambuf_iterator<char>(in), {});
+    EXPECT_FALSE(files["setup.exe"].empty()) << "no pl-setup.exe in " << plt::Win32BinDir();
+    return files;
+}
+
+std::vector<std::pair<std::string, std::string>> SetupReportTo(const fs::path& report)
+{
+    fs::remove(report);
+    return {{"PL_SETUP_REPORT", plt::ToWindowsPath(report)}};
+}
+
+std::optional<std::string> SetupProgramRan(const fs::path& report)
+{
+    std::ifstream in(report, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.compare(0, 4, "exe\t") != 0)
+            continue;
+        // Only "\\" can occur in a path: the stand-in escapes control characters and backslashes.
+        std::string path;
+        for (size_t i = 4; i < line.size(); ++i)
+        {
+            path += line[i];
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\')
+                ++i;
+        }
+        return path;
+    }
+    return std::string("(no exe record)");
+}
+
 void WriteTree(const fs::path& dir, const Tree& tree)
 {
     fs::create_directories(dir);
@@ -172,11 +208,26 @@ bool RenameEntry(Bytes& file, const std::string& from, const std::string& to)
     return false;
 }
 
-fs::path WineTempFolder()
+namespace
+{
+
+std::string WineUserName()
 {
     const passwd* user = getpwuid(getuid());
     const char* name = user != nullptr ? user->pw_name : std::getenv("USER");
-    return plt::WinePrefix() / "drive_c/users" / (name != nullptr ? name : "root") / "Temp";
+    return name != nullptr ? name : "root";
+}
+
+bool IsRunFolderName(const std::string& name)
+{
+    return name.size() == 13 && name.compare(0, 3, "pln") == 0;
+}
+
+} // namespace
+
+fs::path WineTempFolder()
+{
+    return plt::WinePrefix() / "drive_c/users" / WineUserName() / "Temp";
 }
 
 std::set<std::string> RunFolders()
@@ -186,10 +237,21 @@ std::set<std::string> RunFolders()
     for (const fs::directory_entry& entry : fs::directory_iterator(WineTempFolder(), error))
     {
         const std::string name = entry.path().filename().string();
-        if (name.size() == 13 && name.compare(0, 3, "pln") == 0)
+        if (IsRunFolderName(name))
             names.insert(name);
     }
     return names;
+}
+
+std::string RunFolderOf(const std::string& windowsPath, const std::string& file)
+{
+    const std::string temp = "C:\\users\\" + WineUserName() + "\\Temp\\";
+    const std::string end = "\\" + file;
+    if (!windowsPath.starts_with(temp) || !windowsPath.ends_with(end) ||
+        windowsPath.size() != temp.size() + 13 + end.size())
+        return {};
+    const std::string name = windowsPath.substr(temp.size(), 13);
+    return IsRunFolderName(name) ? name : std::string();
 }
 
 int Shell(const std::string& command)

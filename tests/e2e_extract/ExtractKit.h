@@ -51,6 +51,14 @@ std::string Title(const plt::Dialog& dialog);
 
 // `files` plus the setup-information file every product payload carries.
 Tree WithSetupInfo(Tree files);
+// `files` plus setup.exe, the program a normal run starts once everything is extracted: the
+// tests' stand-in (pl-setup.exe), which writes where it ran to the file named by the variable
+// PL_SETUP_REPORT of the run's environment.
+Tree WithSetupProgram(Tree files);
+// The environment that makes the stand-in report to `report` (a host path).
+std::vector<std::pair<std::string, std::string>> SetupReportTo(const fs::path& report);
+// The path the stand-in ran from, as its report gives it; nothing when it did not run.
+std::optional<std::string> SetupProgramRan(const fs::path& report);
 void WriteTree(const fs::path& dir, const Tree& tree);
 // Everything below `dir`; an empty tree when it does not exist.
 Tree ReadTree(const fs::path& dir);
@@ -80,6 +88,9 @@ bool RenameEntry(Bytes& file, const std::string& from, const std::string& to);
 fs::path WineTempFolder();
 // The names of the run folders ("pln" + 10 characters) in it.
 std::set<std::string> RunFolders();
+// The run folder in which `windowsPath` (as a Windows program sees it) names `file`; empty when
+// it names something else.
+std::string RunFolderOf(const std::string& windowsPath, const std::string& file);
 
 int Shell(const std::string& command);
 bool HaveDisplay();

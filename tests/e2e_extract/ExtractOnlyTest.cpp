@@ -91,15 +91,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, ExtractIntoNewFolder,
                                          NewFolderCase{"GuiBesideSetupFile", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A normal run extracts into a folder of its own in the temporary folder and, as long as no
-// setup program is started, removes it again.
-TEST(NormalRun, QuietRunLeavesNothingInTheTemporaryFolder)
+// A normal run extracts into a folder of its own in the temporary folder, starts setup from
+// there and, once setup has ended, removes the folder again.
+TEST(NormalRun, QuietRunStartsSetupInAFolderOfItsOwnAndRemovesIt)
 {
     const fs::path dir = plt::MakeScratchDir("normal-run");
-    WriteTree(dir / "payload", Payload());
+    WriteTree(dir / "payload", WithSetupProgram(Payload()));
     const fs::path setup = Pack(dir / "payload", dir / "setup.exe");
     const std::set<std::string> before = RunFolders();
-    EXPECT_EQ(QuietRun(setup, {"/q"}), 0u);
+    EXPECT_EQ(QuietRun(setup, {"/q"}, {{}, SetupReportTo(dir / "report.txt"), 120}), 0u);
+    const std::optional<std::string> program = SetupProgramRan(dir / "report.txt");
+    ASSERT_TRUE(program.has_value()) << "setup was not started";
+    const std::string folder = RunFolderOf(*program, "setup.exe");
+    EXPECT_FALSE(folder.empty()) << *program;
+    EXPECT_EQ(before.count(folder), 0u) << "a folder that existed before";
     EXPECT_EQ(RunFolders(), before);
 }
 
