@@ -2,10 +2,10 @@
 // the folder removed unless the run is extract-only, setup not started), a declined one lets it
 // go on, and one confirmed only after the extraction has finished changes nothing.
 //
-// The payload is 8000 small files in 80 folders: under Wine each file costs about a millisecond,
-// so an extraction lasts several seconds however fast the disk is, and a cancel pressed a second
-// or two into it reliably finds the worker still running (a few large files would depend on how
-// the host's page cache happens to write back).
+// The payload is 12000 small files in 120 folders: under Wine each file costs half a millisecond
+// or more, so an extraction lasts six seconds or more however fast the disk is, and a cancel
+// confirmed a second or two into it reliably finds the worker still running (a few large files
+// would depend on how the host's page cache happens to write back).
 #include "ExtractKit.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ bool IsRunningTitle(const std::string& title)
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-constexpr int kFolders = 80;
+constexpr int kFolders = 120;
 constexpr int kFilesPerFolder = 100;
 
 struct CancelCase
