@@ -1,7 +1,9 @@
 #include "tests/support/WineRunner.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -96,7 +98,7 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return fields;
 }
 
-int g_scratchCounter = 0;
+std::atomic<int> g_scratchCounter{0};
 
 } // namespace
 
@@ -125,6 +127,12 @@ fs::path MakeScratchDir(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+fs::path WinePrefix()
+{
+    const char* chosen = std::getenv("PL_WINEPREFIX");
+    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : SourceDir() / "build/wine";
 }
 
 std::string ToWindowsPath(const fs::path& path)

@@ -1,6 +1,6 @@
 // Running the Windows build's programs under Wine from host tests: plain runs that report the
 // full 32-bit exit code (through pl-run.exe), and driven GUI runs (through pl-driver.exe) that
-// report each dialog's texts and save screenshots. One call at a time per thread.
+// report each dialog's texts and save screenshots. Calls from several threads at once are fine.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ std::filesystem::path SourceDir();
 std::filesystem::path ArtifactDir();
 // A fresh empty folder for one test's files, below the build tree.
 std::filesystem::path MakeScratchDir(const std::string& name);
+// The Wine prefix the runs use (tests/support/wine-env.sh decides it the same way).
+std::filesystem::path WinePrefix();
 // The path under which a Windows program sees a host file (Wine's Z: drive is /).
 std::string ToWindowsPath(const std::filesystem::path& path);
 
@@ -57,8 +59,8 @@ struct DriverReport
 };
 
 // Starts `exe` with `args` under the dialog driver, which carries out `steps` (--dialog,
-// --shot FILE, --press ID, --close; see tests/support/win/Driver.cpp). Screenshot paths are
-// host paths.
+// --dialog-with ID, --shot FILE, --press ID, --key VK, --close, --wait-text ID TEXT, --sleep MS,
+// --timeout MS; see tests/support/win/Driver.cpp). Screenshot paths are host paths.
 DriverReport DriveWindowsProgram(const std::filesystem::path& exe,
                                  const std::vector<std::string>& args,
                                  const std::vector<std::string>& steps,
