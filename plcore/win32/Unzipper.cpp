@@ -262,14 +262,21 @@ uint64_t CUnzipper::ExtractChunk()
         unzReadCurrentFile(Archive(m_hArchive), m_chunk.data(), static_cast<unsigned>(kChunkSize));
     if (n > 0)
     {
-        DWORD written = 0;
-        if (!::WriteFile(m_outputFile.Get(), m_chunk.data(), static_cast<DWORD>(n), &written,
-                         nullptr) ||
-            written != static_cast<DWORD>(n))
+        // A write may take less than asked when the disk fills up: the rest is written again,
+        // and a write that takes nothing is a full disk.
+        DWORD done = 0;
+        while (done < static_cast<DWORD>(n))
         {
-            const DWORD error = written != 0 ? static_cast<DWORD>(-1) : ::GetLastError();
-            CloseEntryAfterFailure();
-            throw ZipException(ZipErrorSystem, static_cast<int32_t>(error));
+            DWORD written = 0;
+            const BOOL ok = ::WriteFile(m_outputFile.Get(), m_chunk.data() + done,
+                                        static_cast<DWORD>(n) - done, &written, nullptr);
+            if (!ok || written == 0)
+            {
+                const DWORD error = ok ? static_cast<DWORD>(ERROR_DISK_FULL) : ::GetLastError();
+                CloseEntryAfterFailure();
+                throw ZipException(ZipErrorSystem, static_cast<int32_t>(error));
+            }
+            done += written;
         }
         return static_cast<uint64_t>(n);
     }

@@ -158,6 +158,10 @@ LRESULT CSelfExtractingDlg::OnStart(WPARAM, LPARAM)
     if (!ready)
     {
         DeleteExtractionFolder();
+        // An extract-only run keeps what it extracted, but nothing was: the folder it made for
+        // it is still empty and goes again.
+        if (!m_strCreatedFolder.empty())
+            ::RemoveDirectoryW(m_strCreatedFolder.c_str());
         End(run.exitCode, IDCANCEL);
         return 0;
     }

@@ -216,6 +216,7 @@ TEST_F(SmallDrive, QuietRunWithoutRoomEndsWith112)
     const fs::path setup = PackPayload(SixMegabytes());
     EXPECT_EQ(QuietRun(setup, {"/q", "/x", "R:\\out"}), kExitDiskFull);
     EXPECT_EQ(FileCount(ReadTree(m_drive->Root())), 0u);
+    EXPECT_FALSE(fs::exists(m_drive->Root() / "out")) << "the folder made for the run stays empty";
 }
 
 // The user is told how much room is needed and asked for another folder, again and again while
@@ -261,6 +262,7 @@ TEST_F(SmallDrive, ShownRunAsksForAnotherFolderUntilCancelled)
         EXPECT_EQ(Title(report.dialogs[i]), Text(132));
     EXPECT_EQ(report.exitCode, kExitCancelled);
     EXPECT_EQ(FileCount(ReadTree(m_drive->Root())), 0u);
+    EXPECT_FALSE(fs::exists(m_drive->Root() / "out")) << "the folder made for the run stays empty";
 }
 
 // A folder with room gets a folder of the run's own inside it, and the empty folder made on the
@@ -321,6 +323,7 @@ TEST_P(SmallDriveFillsUp, EndsTheRunWithThePayloadError)
         const std::string text = ControlText(report.dialogs[0]);
         EXPECT_TRUE(text.starts_with(Text(137) + "\n\n")) << text;
         EXPECT_TRUE(text.find("\n\nR:\\out\\files\\f1") != std::string::npos) << text;
+        EXPECT_TRUE(text.find(" (112)\n\n") != std::string::npos) << "a full disk: " << text;
         EXPECT_EQ(report.exitCode, kErrorPayload);
     }
     // An extract-only run keeps what it wrote.
