@@ -1,5 +1,6 @@
 #include "tests/support/WineRunner.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -96,7 +97,7 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return fields;
 }
 
-int g_scratchCounter = 0;
+std::atomic<int> g_scratchCounter{0};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // Running the Windows build's programs under Wine from host tests: plain runs that report the
 // full 32-bit exit code (through pl-run.exe), and driven GUI runs (through pl-driver.exe) that
-// report each dialog's texts and save screenshots. One call at a time per thread.
+// report each dialog's texts and save screenshots. Calls from several threads at once are fine.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,8 @@ struct DriverReport
 };
 
 // Starts `exe` with `args` under the dialog driver, which carries out `steps` (--dialog,
-// --shot FILE, --press ID, --close; see tests/support/win/Driver.cpp). Screenshot paths are
-// host paths.
+// --dialog-with ID, --shot FILE, --press ID, --key VK, --close, --wait-text ID TEXT, --sleep MS,
+// --timeout MS; see tests/support/win/Driver.cpp). Screenshot paths are host paths.
 DriverReport DriveWindowsProgram(const std::filesystem::path& exe,
                                  const std::vector<std::string>& args,
                                  const std::vector<std::string>& steps,

@@ -3,9 +3,16 @@
 // Starts PROGRAM and drives its dialogs the way a user would, one step after another:
 //   --dialog         wait for the next dialog (class #32770) of the program and record its title
 //                    and every control (id, class, text) in the report
+//   --dialog-with ID the same, for the next dialog that has a control with that id (a message box
+//                    has its text as 65535): dialogs without it, shown meanwhile, are passed over
 //   --shot FILE.png  save a screenshot of the current dialog
 //   --press ID       press the button with that control id in the current dialog
+//   --key VK         post a key press (virtual-key code, decimal) to the control that has the
+//                    focus in the current dialog, as the keyboard would deliver it
+//   --set-text ID TEXT  put TEXT into control ID of the current dialog, as if typed
 //   --close          close the current dialog with its system menu (WM_CLOSE)
+//   --wait-text ID TEXT  wait until a window of the program shows TEXT in its control ID
+//   --sleep MS       wait that long
 //   --timeout MS     time allowed for each wait (default 20000)
 // and finally waits for the program's end and records its full 32-bit exit code. The report is
 // UTF-8, one record a line, fields separated by tabs; \n, \t and \\ in texts are escaped.
@@ -78,6 +85,7 @@ struct FindState
 {
     DWORD pid;
     const std::set<HWND>* seen;
+    int requiredControl; // 0: any dialog
     HWND found;
 };
 
@@ -87,12 +95,63 @@ BOOL CALLBACK FindDialog(HWND hWnd, LPARAM lParam)
     DWORD pid = 0;
     GetWindowThreadProcessId(hWnd, &pid);
     if (pid == state->pid && IsWindowVisible(hWnd) && ClassName(hWnd) == L"#32770" &&
-        state->seen->count(hWnd) == 0)
+        state->seen->count(hWnd) == 0 &&
+        (state->requiredControl == 0 || GetDlgItem(hWnd, state->requiredControl) != nullptr))
     {
         state->found = hWnd;
         return FALSE;
     }
     return TRUE;
+}
+
+struct TextState
+{
+    DWORD pid;
+    int control;
+    const std::wstring* text;
+    bool found;
+};
+
+BOOL CALLBACK FindText(HWND hWnd, LPARAM lParam)
+{
+    auto* state = reinterpret_cast<TextState*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hWnd, &pid);
+    HWND control = pid == state->pid ? GetDlgItem(hWnd, state->control) : nullptr;
+    if (control != nullptr && WindowText(control) == *state->text)
+    {
+        state->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits until `done` holds, the program ends or the time is up; answers whether `done` held.
+template <class Condition> bool WaitFor(HANDLE process, DWORD timeout, Condition done)
+{
+    for (DWORD waited = 0; waited < timeout; waited += 50)
+    {
+        if (done())
+            return true;
+        if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0)
+            return done();
+    }
+    return done();
+}
+
+// The key goes where the keyboard would send it: the window that has the focus in the dialog's
+// thread, so the program's own dialog manager decides what the key does.
+void PostKey(HWND dialog, UINT vk)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    HWND target = dialog;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) &&
+        info.hwndFocus != nullptr && (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus)))
+        target = info.hwndFocus;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, vk, scan | 1);
+    PostMessageW(target, WM_KEYUP, vk, scan | 1 | (1u << 30) | (1u << 31));
 }
 
 BOOL CALLBACK RecordControl(HWND hWnd, LPARAM)
@@ -183,18 +242,20 @@ int wmain(int argc, wchar_t** argv)
             timeout = static_cast<DWORD>(_wtoi(value));
             ++i;
         }
-        else if (step == L"--dialog")
+        else if (step == L"--dialog" || (step == L"--dialog-with" && value != nullptr))
         {
-            FindState state{pi.dwProcessId, &seen, nullptr};
-            for (DWORD waited = 0; state.found == nullptr && waited < timeout; waited += 50)
+            FindState state{pi.dwProcessId, &seen, 0, nullptr};
+            if (step == L"--dialog-with")
             {
-                EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&state));
-                if (state.found == nullptr)
-                {
-                    if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0)
-                        break;
-                }
+                state.requiredControl = _wtoi(value);
+                ++i;
             }
+            WaitFor(pi.hProcess, timeout,
+                    [&]
+                    {
+                        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&state));
+                        return state.found != nullptr;
+                    });
             if (state.found == nullptr)
             {
                 Record("error\tno dialog appeared");
@@ -206,6 +267,51 @@ int wmain(int argc, wchar_t** argv)
             Sleep(500); // let it paint
             Record("dialog\t" + Escape(WindowText(current)));
             EnumChildWindows(current, RecordControl, 0);
+        }
+        else if (step == L"--wait-text" && value != nullptr && i + 2 < separator)
+        {
+            const std::wstring text = argv[i + 2];
+            TextState state{pi.dwProcessId, _wtoi(value), &text, false};
+            i += 2;
+            if (!WaitFor(pi.hProcess, timeout,
+                         [&]
+                         {
+                             EnumWindows(FindText, reinterpret_cast<LPARAM>(&state));
+                             return state.found;
+                         }))
+            {
+                Record("error\tthe text did not appear: " + Escape(text));
+                status = 8;
+                break;
+            }
+        }
+        else if (step == L"--set-text" && value != nullptr && i + 2 < separator)
+        {
+            HWND control = current != nullptr ? GetDlgItem(current, _wtoi(value)) : nullptr;
+            if (control == nullptr)
+            {
+                Record("error\tno such control");
+                status = 6;
+                break;
+            }
+            SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[i + 2]));
+            i += 2;
+        }
+        else if (step == L"--sleep" && value != nullptr)
+        {
+            ++i;
+            Sleep(static_cast<DWORD>(_wtoi(value)));
+        }
+        else if (step == L"--key" && value != nullptr)
+        {
+            ++i;
+            if (current == nullptr)
+            {
+                Record("error\tno dialog for the key");
+                status = 6;
+                break;
+            }
+            PostKey(current, static_cast<UINT>(_wtoi(value)));
         }
         else if (step == L"--shot" && value != nullptr)
         {
