@@ -40,6 +40,7 @@ struct Control
     int id = 0;
     std::string className;
     std::string text;
+    std::vector<std::string> items = {}; // a drop-down list's entries, in list order
 };
 
 struct Dialog
