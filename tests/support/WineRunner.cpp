@@ -142,8 +142,10 @@ std::optional<uint32_t> RunWindowsProgram(const fs::path& exe, const std::vector
 {
     fs::path dir = MakeScratchDir("run");
     fs::path result = dir / "exit.txt";
-    std::vector<std::string> wineArgs = {(Win32BinDir() / "pl-run.exe").string(),
-                                         ToWindowsPath(result), ToWindowsPath(exe)};
+    std::vector<std::string> wineArgs = {(Win32BinDir() / "pl-run.exe").string()};
+    for (const auto& [name, value] : options.windowsEnvironment)
+        wineArgs.insert(wineArgs.end(), {"--env", name + "=" + value});
+    wineArgs.insert(wineArgs.end(), {ToWindowsPath(result), ToWindowsPath(exe)});
     wineArgs.insert(wineArgs.end(), args.begin(), args.end());
     if (!RunWine(wineArgs, options, dir))
         return std::nullopt;

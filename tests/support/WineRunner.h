@@ -27,6 +27,9 @@ struct RunOptions
     std::filesystem::path workingDir; // empty: the test's own
     std::vector<std::pair<std::string, std::string>> environment;
     int timeoutSeconds = 120;
+    // Set in the Windows environment of the program itself (RunWindowsProgram only). Wine fills
+    // TMP and TEMP from its registry whatever `environment` says.
+    std::vector<std::pair<std::string, std::string>> windowsEnvironment = {};
 };
 
 // Runs a Windows program and answers its exit code, or nothing when it could not be run or
