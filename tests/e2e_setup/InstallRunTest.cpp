@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace
 {
 
@@ -293,3 +295,117 @@ INSTANTIATE_TEST_SUITE_P(
                     kUserCancelled,
                     "Access to {dir}\\SetupValues.dat was denied."}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+class InstallRunOnce : public NeedsDisplay<testing::Test>
+{
+protected:
+    void SetUp() override
+    {
+        NeedsDisplay::SetUp();
+        m_dir = plt::MakeScratchDir("install-once");
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(InstallRunOnce, ExtractOnlyKeepsTheFilesAndStartsNoSetup)
+{
+    WritePayload(m_dir / "payload", {{"SetupInfo.ini", kForwarding},
+                                     {"setup.exe", kRecordingSetup},
+                                     {"product/readme.txt", "read me"}});
+    const fs::path setup = Pack(m_dir / "payload", m_dir / "setup.exe", {"--value", "PLNID=ABC"});
+    const fs::path target = m_dir / "extracted";
+    const std::set<std::string> before = RunLeftovers();
+
+    EXPECT_EQ(plt::RunWindowsProgram(setup, {"/q", "/x", plt::ToWindowsPath(target)},
+                                     SetupRunOptions(m_dir / "report.txt")),
+              0u);
+
+    EXPECT_FALSE(ReadSetupReport(m_dir / "report.txt").ran);
+    EXPECT_TRUE(fs::exists(target / "setup.exe"));
+    EXPECT_TRUE(fs::exists(target / "product" / "readme.txt"));
+    EXPECT_FALSE(fs::exists(target / "SetupValues.dat")) << "values are for a setup that starts";
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+}
+
+// Wine fills TMP and TEMP from its registry; the runner sets them for the stub's process.
+TEST_F(InstallRunOnce, ValuesFileInATemporaryFolderWithABlankIsQuoted)
+{
+    WritePayload(m_dir / "payload", {{"SetupInfo.ini", kForwarding}, {"setup.exe", kRecordingSetup}});
+    const fs::path setup = Pack(m_dir / "payload", m_dir / "setup.exe");
+    const fs::path temp = m_dir / "temp with blank";
+    fs::create_directories(temp);
+    plt::RunOptions options = SetupRunOptions(m_dir / "report.txt");
+    options.windowsEnvironment = {{"TMP", plt::ToWindowsPath(temp)},
+                                  {"TEMP", plt::ToWindowsPath(temp)}};
+
+    EXPECT_EQ(plt::RunWindowsProgram(setup, {"/q"}, options), 0u);
+
+    const SetupReport report = ReadSetupReport(m_dir / "report.txt");
+    ASSERT_TRUE(report.ran);
+    const std::string runFolder = RunFolderOf(report.exe);
+    EXPECT_EQ(runFolder.rfind(plt::ToWindowsPath(temp) + "\\pln", 0), 0u) << report.exe;
+    const std::string values = runFolder + "\\SetupValues.dat";
+    EXPECT_NE(report.line.find(" -m \"" + values + "\" "), std::string::npos) << report.line;
+    EXPECT_EQ(report.args, (std::vector<std::string>{"-m", values, "/q"}));
+    EXPECT_EQ(report.values, "PLN_UPGRADEDELAY=0\r\n");
+    EXPECT_EQ(report.cwd, runFolder);
+    EXPECT_TRUE(fs::is_empty(temp)) << "left in " << temp;
+}
+
+// A Windows Installer package, named in capitals with the packed extension: msiexec installs it.
+// The values and the language are setup's own business, never msiexec's.
+TEST_F(InstallRunOnce, PackageGoesToMsiexec)
+{
+    if (!fs::exists("/usr/bin/wixl"))
+        GTEST_SKIP() << "no wixl (Debian package wixl)";
+    const fs::path payload = m_dir / "payload";
+    const std::string token = "installed by run " + m_dir.filename().string();
+    WritePayload(m_dir / "package", {{"marker.txt", token}});
+    WritePayload(m_dir / "package",
+                 {{"package.wxs",
+                   R"(<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Setup E2E Package" Language="1033" Version="1.0.0" Manufacturer="Tests"
+           UpgradeCode="6F1D3C52-8E1B-4C1A-9B57-3E0C2A7D9A11">
+    <Package InstallerVersion="200" Compressed="yes"/>
+    <Media Id="1" Cabinet="data.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFilesFolder">
+        <Directory Id="INSTALLDIR" Name="SetupE2ePackage">
+          <Component Id="Marker" Guid="0B6F7A0E-2D54-4C3B-8F0A-5E1D9C3B7A22">
+            <File Id="Marker" Source="marker.txt" KeyPath="yes"/>
+          </Component>
+        </Directory>
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1"><ComponentRef Id="Marker"/></Feature>
+  </Product>
+</Wix>
+)"}});
+    fs::create_directories(payload);
+    ASSERT_EQ(RunTool({"/usr/bin/wixl", "-o", (payload / "Package.MS_").string(),
+                       (m_dir / "package" / "package.wxs").string()},
+                      m_dir / "wixl.log"),
+              0);
+    WritePayload(payload, {{"SetupInfo.ini", IniText({"[main]", "ForwardResourceDataFromSFX=1",
+                                                      "SetupFileName=Package.MS_", "[lang_en-us]",
+                                                      "x=1"})}});
+    const fs::path setup = Pack(payload, m_dir / "setup.exe", {"--value", "PLNID=ABC"});
+    const fs::path installed = WinePrefix() / "drive_c/Program Files/SetupE2ePackage/marker.txt";
+    fs::remove(installed);
+    const std::set<std::string> before = RunLeftovers();
+
+    EXPECT_EQ(plt::RunWindowsProgram(setup, {"/q"}, SetupRunOptions(m_dir / "report.txt")), 0u);
+
+    std::ifstream in(installed, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), token) << installed;
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+
+    // Leave the prefix as it was.
+    const fs::path msiexec = WinePrefix() / "drive_c/windows/system32/msiexec.exe";
+    EXPECT_EQ(plt::RunWindowsProgram(
+                  msiexec, {"/x", plt::ToWindowsPath(payload / "Package.MS_"), "/q"}),
+              0u);
+    EXPECT_FALSE(fs::exists(installed));
+}
