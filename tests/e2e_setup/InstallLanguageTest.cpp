@@ -38,7 +38,7 @@ struct LanguageCase
     std::vector<std::string> packOptions;
     std::vector<std::string> args;
     Answer answer;
-    std::string preselected; // the list's entry when the dialog opens
+    std::string preselected;   // the list's entry when the dialog opens
     std::string dialogCulture; // whose texts the dialog shows
     std::string culture;       // what setup gets after /l; empty: no /l
     std::string section;       // whose parameters setup gets; empty: setup not started
@@ -51,7 +51,10 @@ void PrintTo(const LanguageCase& c, std::ostream* os)
 
 unsigned BlockBase(const std::string& culture)
 {
-    return culture == "de-de" ? 4000 : culture == "zh-cn" ? 22000 : culture == "zh-tw" ? 23000 : 1000;
+    return culture == "de-de"   ? 4000
+           : culture == "zh-cn" ? 22000
+           : culture == "zh-tw" ? 23000
+                                : 1000;
 }
 
 const std::vector<std::string> kEnDe = {"en-us", "de-de"};

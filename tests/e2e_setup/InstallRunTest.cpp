@@ -21,7 +21,7 @@ struct InstallCase
     uint32_t setupExitCode;
     uint32_t exitCode;
     std::string program; // started, relative to the run's folder; empty: no setup started
-    std::vector<std::string> setupArgs; // "{dir}" stands for the run's folder
+    std::vector<std::string> setupArgs;     // "{dir}" stands for the run's folder
     std::optional<std::string> values = {}; // the forwarded values file, when there is one
 };
 
@@ -34,11 +34,11 @@ const std::string kNoLanguageDialog = IniText({"[main]", "ShowUnzipLanguageDlg=0
 const std::string kForwarding =
     IniText({"[main]", "ShowUnzipLanguageDlg=0", "ForwardResourceDataFromSFX=1"});
 // One program per language and one for "main", each telling by its arguments where it came from.
-const std::string kPerLanguage =
-    IniText({"[main]", "ShowUnzipLanguageDlg=0", "SetupFileName=main.exe", "SetupParams=/main",
-             "[lang_en-us]", "SetupFileName=en.exe", "SetupParams=/en", "[lang_de-de]",
-             "SetupFileName=de.exe", "SetupParams=/de", "[lang_fr-fr]", "SetupFileName=",
-             "SetupParams=/fr", "[lang_it-it]", "SetupFileName=it.exe", "SetupParams="});
+const std::string kPerLanguage = IniText(
+    {"[main]", "ShowUnzipLanguageDlg=0", "SetupFileName=main.exe", "SetupParams=/main",
+     "[lang_en-us]", "SetupFileName=en.exe", "SetupParams=/en", "[lang_de-de]",
+     "SetupFileName=de.exe", "SetupParams=/de", "[lang_fr-fr]", "SetupFileName=", "SetupParams=/fr",
+     "[lang_it-it]", "SetupFileName=it.exe", "SetupParams="});
 const Files kPerLanguagePrograms = {{"SetupInfo.ini", kPerLanguage},
                                     {"main.exe", kRecordingSetup},
                                     {"en.exe", kRecordingSetup},
@@ -76,14 +76,38 @@ const InstallCase kInstallCases[] = {
      0,
      "product\\Install.exe",
      {"/from-main", "two words", "/q"}},
-    {"LanguageSectionWinsOverMain", kPerLanguagePrograms, {}, {"/q", "-l", "de-DE"}, 0, 0,
-     "de.exe", {"/de", "/q", "-l", "de-DE"}},
-    {"AutomaticLanguagePicksItsSection", kPerLanguagePrograms, {}, {"/q"}, 0, 0, "en.exe",
+    {"LanguageSectionWinsOverMain",
+     kPerLanguagePrograms,
+     {},
+     {"/q", "-l", "de-DE"},
+     0,
+     0,
+     "de.exe",
+     {"/de", "/q", "-l", "de-DE"}},
+    {"AutomaticLanguagePicksItsSection",
+     kPerLanguagePrograms,
+     {},
+     {"/q"},
+     0,
+     0,
+     "en.exe",
      {"/en", "/q"}},
-    {"EmptyFileNameInLanguageSectionFallsBackToMain", kPerLanguagePrograms, {},
-     {"/q", "-l", "fr-FR"}, 0, 0, "main.exe", {"/fr", "/q", "-l", "fr-FR"}},
-    {"EmptyParamsInLanguageSectionFallBackToMain", kPerLanguagePrograms, {},
-     {"/q", "-l", "it-IT"}, 0, 0, "it.exe", {"/main", "/q", "-l", "it-IT"}},
+    {"EmptyFileNameInLanguageSectionFallsBackToMain",
+     kPerLanguagePrograms,
+     {},
+     {"/q", "-l", "fr-FR"},
+     0,
+     0,
+     "main.exe",
+     {"/fr", "/q", "-l", "fr-FR"}},
+    {"EmptyParamsInLanguageSectionFallBackToMain",
+     kPerLanguagePrograms,
+     {},
+     {"/q", "-l", "it-IT"},
+     0,
+     0,
+     "it.exe",
+     {"/main", "/q", "-l", "it-IT"}},
     {"ValuesFileLanguageParamsAndTailInThatOrder",
      {{"SetupInfo.ini", IniText({"[main]", "ForwardResourceDataFromSFX=1", "SetupParams=/main",
                                  "[lang_en-us]", "SetupParams=/en"})},
@@ -251,10 +275,9 @@ TEST_P(FailedInstallMessage, TellsTheUserAndStartsNoSetup)
     fs::remove(shot);
     const std::set<std::string> before = RunLeftovers();
 
-    const plt::DriverReport run =
-        plt::DriveWindowsProgram(setup, {}, {"--dialog-with", "65535", "--shot", shot.string(),
-                                             "--press", "1"},
-                                 SetupRunOptions(dir / "report.txt"));
+    const plt::DriverReport run = plt::DriveWindowsProgram(
+        setup, {}, {"--dialog-with", "65535", "--shot", shot.string(), "--press", "1"},
+        SetupRunOptions(dir / "report.txt"));
 
     ASSERT_TRUE(run.errors.empty()) << run.errors.front();
     EXPECT_EQ(run.exitCode, c.exitCode);
@@ -274,26 +297,25 @@ const std::string kFileNotFound = "File not found. (2)";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedInstallMessage,
-    testing::Values(
-        MessageCase{"MissingSetupProgram",
-                    {{"SetupInfo.ini", IniText({"[main]", "SetupFileName=absent.exe"})},
-                     {"product/readme.txt", "read me"}},
-                    {},
-                    kErrorStartSetup,
-                    kFileNotFound + "\n\n{dir}\\product\\absent.exe"},
-        MessageCase{"MissingSetupInformation",
-                    {{"product/setup.exe", kRecordingSetup}},
-                    {},
-                    kErrorPayload,
-                    "The installation files could not be extracted.\n\n" + kFileNotFound +
-                        "\n\nSetupInfo.ini"},
-        MessageCase{"ValuesFileCannotBeWritten",
-                    {{"SetupInfo.ini", kForwarding},
-                     {"setup.exe", kRecordingSetup},
-                     {"SetupValues.dat/kept.txt", "a folder in the way"}},
-                    {"--value", "PLNID=ABC"},
-                    kUserCancelled,
-                    "Access to {dir}\\SetupValues.dat was denied."}),
+    testing::Values(MessageCase{"MissingSetupProgram",
+                                {{"SetupInfo.ini", IniText({"[main]", "SetupFileName=absent.exe"})},
+                                 {"product/readme.txt", "read me"}},
+                                {},
+                                kErrorStartSetup,
+                                kFileNotFound + "\n\n{dir}\\product\\absent.exe"},
+                    MessageCase{"MissingSetupInformation",
+                                {{"product/setup.exe", kRecordingSetup}},
+                                {},
+                                kErrorPayload,
+                                "The installation files could not be extracted.\n\n" +
+                                    kFileNotFound + "\n\nSetupInfo.ini"},
+                    MessageCase{"ValuesFileCannotBeWritten",
+                                {{"SetupInfo.ini", kForwarding},
+                                 {"setup.exe", kRecordingSetup},
+                                 {"SetupValues.dat/kept.txt", "a folder in the way"}},
+                                {"--value", "PLNID=ABC"},
+                                kUserCancelled,
+                                "Access to {dir}\\SetupValues.dat was denied."}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 class InstallRunOnce : public NeedsDisplay<testing::Test>
@@ -331,7 +353,8 @@ TEST_F(InstallRunOnce, ExtractOnlyKeepsTheFilesAndStartsNoSetup)
 // Wine fills TMP and TEMP from its registry; the runner sets them for the stub's process.
 TEST_F(InstallRunOnce, ValuesFileInATemporaryFolderWithABlankIsQuoted)
 {
-    WritePayload(m_dir / "payload", {{"SetupInfo.ini", kForwarding}, {"setup.exe", kRecordingSetup}});
+    WritePayload(m_dir / "payload",
+                 {{"SetupInfo.ini", kForwarding}, {"setup.exe", kRecordingSetup}});
     const fs::path setup = Pack(m_dir / "payload", m_dir / "setup.exe");
     const fs::path temp = m_dir / "temp with blank";
     fs::create_directories(temp);
@@ -362,9 +385,8 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
     const fs::path payload = m_dir / "payload";
     const std::string token = "installed by run " + m_dir.filename().string();
     WritePayload(m_dir / "package", {{"marker.txt", token}});
-    WritePayload(m_dir / "package",
-                 {{"package.wxs",
-                   R"(<?xml version="1.0" encoding="utf-8"?>
+    WritePayload(m_dir / "package", {{"package.wxs",
+                                      R"(<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
   <Product Id="*" Name="Setup E2E Package" Language="1033" Version="1.0.0" Manufacturer="Tests"
            UpgradeCode="6F1D3C52-8E1B-4C1A-9B57-3E0C2A7D9A11">
@@ -388,9 +410,9 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
                        (m_dir / "package" / "package.wxs").string()},
                       m_dir / "wixl.log"),
               0);
-    WritePayload(payload, {{"SetupInfo.ini", IniText({"[main]", "ForwardResourceDataFromSFX=1",
-                                                      "SetupFileName=Package.MS_", "[lang_en-us]",
-                                                      "x=1"})}});
+    WritePayload(payload, {{"SetupInfo.ini",
+                            IniText({"[main]", "ForwardResourceDataFromSFX=1",
+                                     "SetupFileName=Package.MS_", "[lang_en-us]", "x=1"})}});
     const fs::path setup = Pack(payload, m_dir / "setup.exe", {"--value", "PLNID=ABC"});
     const fs::path installed = WinePrefix() / "drive_c/Program Files/SetupE2ePackage/marker.txt";
     fs::remove(installed);
@@ -404,8 +426,8 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
 
     // Leave the prefix as it was.
     const fs::path msiexec = WinePrefix() / "drive_c/windows/system32/msiexec.exe";
-    EXPECT_EQ(plt::RunWindowsProgram(
-                  msiexec, {"/x", plt::ToWindowsPath(payload / "Package.MS_"), "/q"}),
-              0u);
+    EXPECT_EQ(
+        plt::RunWindowsProgram(msiexec, {"/x", plt::ToWindowsPath(payload / "Package.MS_"), "/q"}),
+        0u);
     EXPECT_FALSE(fs::exists(installed));
 }

@@ -95,9 +95,9 @@ int RunTool(const std::vector<std::string>& argv, const fs::path& log)
 
 fs::path Pack(const fs::path& payload, const fs::path& out, const std::vector<std::string>& options)
 {
-    std::vector<std::string> argv = {SFXPACK_PATH,      "pack",        "--stub",
-                                     (plt::Win32BinDir() / "stub.exe").string(),
-                                     "--payload",       payload.string(), "-o", out.string()};
+    std::vector<std::string> argv = {
+        SFXPACK_PATH, "pack",           "--stub", (plt::Win32BinDir() / "stub.exe").string(),
+        "--payload",  payload.string(), "-o",     out.string()};
     argv.insert(argv.end(), options.begin(), options.end());
     const fs::path log = out.string() + ".log";
     EXPECT_EQ(RunTool(argv, log), 0) << ReadText(log);
@@ -220,9 +220,8 @@ std::vector<std::optional<uint32_t>> RunTogether(const fs::path& exe,
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string text = ReadText(dir / std::to_string(i));
-        codes.push_back(text.empty() || text == "none"
-                            ? std::nullopt
-                            : std::optional<uint32_t>(std::stoul(text)));
+        codes.push_back(text.empty() || text == "none" ? std::nullopt
+                                                       : std::optional<uint32_t>(std::stoul(text)));
     }
     return codes;
 }

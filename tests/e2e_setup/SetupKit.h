@@ -85,12 +85,13 @@ fs::path WineTempDir();
 // Names in `dir` that begin with "pln" (run folders and the setup-information copies).
 std::set<std::string> RunLeftovers(const fs::path& dir = WineTempDir());
 // What `after` holds that `before` did not.
-std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after);
+std::set<std::string> Added(const std::set<std::string>& before,
+                            const std::set<std::string>& after);
 
 // Starts one run of `exe` per element of `args` (with the options of the same index) at the same
 // moment, each from a process of its own; answers their exit codes in that order.
-std::vector<std::optional<uint32_t>> RunTogether(
-    const fs::path& exe, const std::vector<std::vector<std::string>>& args,
-    const std::vector<plt::RunOptions>& options);
+std::vector<std::optional<uint32_t>> RunTogether(const fs::path& exe,
+                                                 const std::vector<std::vector<std::string>>& args,
+                                                 const std::vector<plt::RunOptions>& options);
 
 } // namespace skit
