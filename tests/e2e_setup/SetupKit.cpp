@@ -209,7 +209,8 @@ std::vector<std::optional<uint32_t>> RunTogether(const fs::path& exe,
             std::ofstream(dir / std::to_string(i)) << (code ? std::to_string(*code) : "none");
             _exit(0);
         }
-        children.push_back(pid);
+        if (pid > 0) // a run that could not be forked has no exit code
+            children.push_back(pid);
     }
     close(gate[0]);
     close(gate[1]);
