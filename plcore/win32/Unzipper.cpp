@@ -1,11 +1,11 @@
 #include "plcore/win32/Unzipper.h"
 
 #include "plcore/EntryName.h"
+#include "plcore/win32/BufferedZipIo.h"
 
 #include "plcore/MinizipApi.h"
 
 #include <cerrno>
-#include <vector>
 
 namespace plcore
 {
@@ -68,7 +68,7 @@ CUnzipper::CUnzipper(const std::wstring& archivePath)
     CloseArchive(true);
     ::SetLastError(0);
     zlib_filefunc64_def functions;
-    fill_win32_filefunc64W(&functions);
+    FillBufferedWin32FileFunctions(&functions);
     m_hArchive = unzOpen2_64(archivePath.c_str(), &functions);
     if (m_hArchive == nullptr)
         throw ZipException(ZipErrorSystem, static_cast<int32_t>(::GetLastError()));
@@ -239,7 +239,6 @@ void CUnzipper::ExtractCurrentEntry(ZipEntryInfo& info, const std::wstring& targ
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!m_outputFile.IsValid())
         throw ZipException(ZipErrorSystem, static_cast<int32_t>(::GetLastError()));
-    m_strOutputPath = target;
     const int result = unzOpenCurrentFile(Archive(m_hArchive));
     if (result != UNZ_OK)
         m_outputFile.Close();
@@ -257,13 +256,14 @@ uint64_t CUnzipper::ExtractChunk()
     RequireArchive();
     if (!m_outputFile.IsValid())
         throw ZipException(ZipErrorSystem, ERROR_FILE_NOT_FOUND);
-    std::vector<char> buffer(kChunkSize);
+    if (m_chunk.empty())
+        m_chunk.resize(kChunkSize);
     const int n =
-        unzReadCurrentFile(Archive(m_hArchive), buffer.data(), static_cast<unsigned>(kChunkSize));
+        unzReadCurrentFile(Archive(m_hArchive), m_chunk.data(), static_cast<unsigned>(kChunkSize));
     if (n > 0)
     {
         DWORD written = 0;
-        if (!::WriteFile(m_outputFile.Get(), buffer.data(), static_cast<DWORD>(n), &written,
+        if (!::WriteFile(m_outputFile.Get(), m_chunk.data(), static_cast<DWORD>(n), &written,
                          nullptr) ||
             written != static_cast<DWORD>(n))
         {
@@ -280,9 +280,9 @@ uint64_t CUnzipper::ExtractChunk()
         errno = error;
         ThrowOnZipError(n);
     }
+    ApplyEntryTime();
     m_outputFile.Close();
     ThrowOnZipError(unzCloseCurrentFile(Archive(m_hArchive)));
-    ApplyEntryTime();
     return 0;
 }
 
@@ -296,16 +296,13 @@ uint64_t CUnzipper::ExtractRest()
 
 void CUnzipper::ApplyEntryTime()
 {
-    CHandle file(::CreateFileW(m_strOutputPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    FILETIME creation, access, write, local, utc;
-    if (!file.IsValid() || !::GetFileTime(file.Get(), &creation, &access, &write))
-        return;
+    // On the handle still open for writing: no second open of every file.
+    FILETIME local, utc;
     if (!::DosDateTimeToFileTime(static_cast<WORD>(m_entryDosTime >> 16),
                                  static_cast<WORD>(m_entryDosTime), &local) ||
         !::LocalFileTimeToFileTime(&local, &utc))
         return;
-    ::SetFileTime(file.Get(), &utc, &access, &utc);
+    ::SetFileTime(m_outputFile.Get(), &utc, nullptr, &utc);
 }
 
 uint64_t CUnzipper::GetTotalUncompressedSize()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plcore
 {
@@ -63,8 +64,8 @@ private:
     void* m_hArchive = nullptr;
     std::wstring m_strTargetFolder;
     CHandle m_outputFile;
-    std::wstring m_strOutputPath;
     uint32_t m_entryDosTime = 0;
+    std::vector<char> m_chunk; // one buffer for every chunk of the archive's life
 };
 
 } // namespace plcore

@@ -2,6 +2,7 @@
 
 #include "plcore/win32/FileSystem.h"
 #include "stub/app/WindowsVersion.h"
+#include "stub/ui/ShellGuids.h"
 
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -64,15 +65,15 @@ HRESULT CreateItemFromPath(const std::wstring& path, IShellItem** item)
         shell != nullptr ? ::GetProcAddress(shell, "SHCreateItemFromParsingName") : nullptr));
     if (create == nullptr)
         return E_NOTIMPL;
-    return create(path.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(item));
+    return create(path.c_str(), nullptr, kIidShellItem, reinterpret_cast<void**>(item));
 }
 
 std::wstring BrowseWithFileDialog(HWND owner, const std::wstring& initialFolder,
                                   const std::wstring& title)
 {
     CComPtr<IFileOpenDialog> dialog;
-    if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog))))
+    if (FAILED(::CoCreateInstance(kClsidFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                  kIidFileOpenDialog, reinterpret_cast<void**>(&dialog))))
         return {};
     FILEOPENDIALOGOPTIONS options = 0;
     if (FAILED(dialog->GetOptions(&options)) ||

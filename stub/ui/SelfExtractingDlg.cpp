@@ -14,6 +14,7 @@
 
 #include "framework/File.h"
 #include "stub/ui/OverwriteDlg.h"
+#include "stub/ui/ShellGuids.h"
 
 namespace stub
 {
@@ -164,7 +165,10 @@ LRESULT CSelfExtractingDlg::OnStart(WPARAM, LPARAM)
     m_unzipThread.m_hNotifyWnd = m_hWnd;
     m_unzipThread.m_strArchivePath = run.archivePath;
     m_unzipThread.m_strTargetFolder = m_strFolder;
-    m_unzipThread.m_bOverwriteAll = false;
+    // Only an extract-only run that shows windows asks before replacing a file; every other run
+    // replaces without asking, so the worker need not look for existing files at all.
+    const CApp& app = GetApp();
+    m_unzipThread.m_bOverwriteAll = !app.m_bExtractOnly || app.m_bQuiet;
     if (!m_unzipThread.Start())
     {
         // Without a worker nothing would ever end the run: report it as a failed extraction.
@@ -299,8 +303,8 @@ LRESULT CSelfExtractingDlg::OnTaskbarButtonCreated(WPARAM, LPARAM)
     if (m_pTaskbarList != nullptr)
         return 0;
     ITaskbarList3* pList = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_ITaskbarList3, reinterpret_cast<void**>(&pList))))
+    if (SUCCEEDED(::CoCreateInstance(kClsidTaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                     kIidTaskbarList3, reinterpret_cast<void**>(&pList))))
     {
         if (SUCCEEDED(pList->HrInit()))
             m_pTaskbarList = pList;

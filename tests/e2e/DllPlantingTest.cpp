@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -51,6 +54,31 @@ TEST(DllPlanting, TheStubLoadsNoneOfThem)
     EXPECT_EQ(report.exitCode, 87u);
     for (const char* name : kPlanted)
         EXPECT_FALSE(fs::exists(dir / (std::string("planted-") + name + ".txt"))) << name;
+}
+
+// The language choice of a setup file that offers languages loads mlang.dll: from the system
+// folder, never the copy beside the setup file.
+TEST(DllPlanting, TheLanguageChoiceTakesMlangFromTheSystemFolder)
+{
+    const fs::path dir = plt::MakeScratchDir("planted-mlang");
+    fs::create_directories(dir / "payload");
+    std::ofstream(dir / "payload" / "SetupInfo.ini")
+        << "[main]\r\nShowUnzipLanguageDlg=0\r\n[lang_en-US]\r\nSetupParams=/english\r\n";
+    const std::string pack = std::string(SFXPACK_PATH) + " pack --stub " +
+                             (plt::Win32BinDir() / "stub.exe").string() + " --payload " +
+                             (dir / "payload").string() + " -o " + (dir / "setup.exe").string() +
+                             " >/dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    fs::copy_file(plt::Win32BinDir() / "pl-planted.dll", dir / "mlang.dll");
+    plt::RunOptions options;
+    options.workingDir = dir;
+    options.environment = {{"WINEDLLOVERRIDES", "mlang=n,b"}};
+
+    EXPECT_EQ(plt::RunWindowsProgram(dir / "setup.exe",
+                                     {"/q", "/x", plt::ToWindowsPath(dir / "out")}, options),
+              0u);
+    EXPECT_TRUE(fs::exists(dir / "out" / "SetupInfo.ini"));
+    EXPECT_FALSE(fs::exists(dir / "planted-mlang.dll.txt"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -126,6 +127,12 @@ fs::path MakeScratchDir(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+fs::path WinePrefix()
+{
+    const char* chosen = std::getenv("PL_WINEPREFIX");
+    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : SourceDir() / "build/wine";
 }
 
 std::string ToWindowsPath(const fs::path& path)

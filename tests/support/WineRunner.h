@@ -19,6 +19,8 @@ std::filesystem::path SourceDir();
 std::filesystem::path ArtifactDir();
 // A fresh empty folder for one test's files, below the build tree.
 std::filesystem::path MakeScratchDir(const std::string& name);
+// The Wine prefix the runs use (tests/support/wine-env.sh decides it the same way).
+std::filesystem::path WinePrefix();
 // The path under which a Windows program sees a host file (Wine's Z: drive is /).
 std::string ToWindowsPath(const std::filesystem::path& path);
 
