@@ -414,7 +414,8 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
                             IniText({"[main]", "ForwardResourceDataFromSFX=1",
                                      "SetupFileName=Package.MS_", "[lang_en-us]", "x=1"})}});
     const fs::path setup = Pack(payload, m_dir / "setup.exe", {"--value", "PLNID=ABC"});
-    const fs::path installed = WinePrefix() / "drive_c/Program Files/SetupE2ePackage/marker.txt";
+    const fs::path installed =
+        plt::WinePrefix() / "drive_c/Program Files/SetupE2ePackage/marker.txt";
     fs::remove(installed);
     const std::set<std::string> before = RunLeftovers();
 
@@ -425,7 +426,7 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
     EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
 
     // Leave the prefix as it was.
-    const fs::path msiexec = WinePrefix() / "drive_c/windows/system32/msiexec.exe";
+    const fs::path msiexec = plt::WinePrefix() / "drive_c/windows/system32/msiexec.exe";
     EXPECT_EQ(
         plt::RunWindowsProgram(msiexec, {"/x", plt::ToWindowsPath(payload / "Package.MS_"), "/q"}),
         0u);

@@ -149,17 +149,11 @@ plt::RunOptions SetupRunOptions(const fs::path& report, uint32_t setupExitCode,
     return options;
 }
 
-fs::path WinePrefix()
-{
-    const char* chosen = std::getenv("PL_WINEPREFIX");
-    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen)
-                                                : plt::SourceDir() / "build/wine";
-}
-
 fs::path WineTempDir()
 {
     const passwd* user = getpwuid(getuid());
-    return WinePrefix() / "drive_c/users" / (user != nullptr ? user->pw_name : "root") / "Temp";
+    return plt::WinePrefix() / "drive_c/users" / (user != nullptr ? user->pw_name : "root") /
+           "Temp";
 }
 
 std::set<std::string> RunLeftovers(const fs::path& dir)

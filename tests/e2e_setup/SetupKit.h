@@ -79,7 +79,6 @@ std::string RunFolderOf(const std::string& windowsPath);
 plt::RunOptions SetupRunOptions(const fs::path& report, uint32_t setupExitCode = 0,
                                 const std::string& locale = "en_US.UTF-8");
 
-fs::path WinePrefix();
 // The user's temporary folder in the Wine prefix, where runs make their "pln..." folders.
 fs::path WineTempDir();
 // Names in `dir` that begin with "pln" (run folders and the setup-information copies).
