@@ -387,7 +387,7 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
     WritePayload(m_dir / "package", {{"marker.txt", token}});
     WritePayload(m_dir / "package", {{"package.wxs",
                                       R"(<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+<Wix>
   <Product Id="*" Name="Setup E2E Package" Language="1033" Version="1.0.0" Manufacturer="Tests"
            UpgradeCode="6F1D3C52-8E1B-4C1A-9B57-3E0C2A7D9A11">
     <Package InstallerVersion="200" Compressed="yes"/>
