@@ -149,8 +149,10 @@ std::optional<uint32_t> RunWindowsProgram(const fs::path& exe, const std::vector
 {
     fs::path dir = MakeScratchDir("run");
     fs::path result = dir / "exit.txt";
-    std::vector<std::string> wineArgs = {(Win32BinDir() / "pl-run.exe").string(),
-                                         ToWindowsPath(result), ToWindowsPath(exe)};
+    std::vector<std::string> wineArgs = {(Win32BinDir() / "pl-run.exe").string()};
+    for (const auto& [name, value] : options.windowsEnvironment)
+        wineArgs.insert(wineArgs.end(), {"--env", name + "=" + value});
+    wineArgs.insert(wineArgs.end(), {ToWindowsPath(result), ToWindowsPath(exe)});
     wineArgs.insert(wineArgs.end(), args.begin(), args.end());
     if (!RunWine(wineArgs, options, dir))
         return std::nullopt;
@@ -197,6 +199,9 @@ DriverReport DriveWindowsProgram(const fs::path& exe, const std::vector<std::str
         else if (f[0] == "control" && f.size() >= 4 && !report.dialogs.empty())
             report.dialogs.back().controls.push_back(
                 {std::stoi(f[1]), Unescape(f[2]), Unescape(f[3])});
+        else if (f[0] == "item" && f.size() >= 3 && !report.dialogs.empty() &&
+                 !report.dialogs.back().controls.empty())
+            report.dialogs.back().controls.back().items.push_back(Unescape(f[2]));
         else if (f[0] == "exit" && f.size() >= 2)
             report.exitCode = static_cast<uint32_t>(std::stoul(f[1]));
         else if (f[0] == "error")

@@ -29,6 +29,9 @@ struct RunOptions
     std::filesystem::path workingDir; // empty: the test's own
     std::vector<std::pair<std::string, std::string>> environment;
     int timeoutSeconds = 120;
+    // Set in the Windows environment of the program itself (RunWindowsProgram only). Wine fills
+    // TMP and TEMP from its registry whatever `environment` says.
+    std::vector<std::pair<std::string, std::string>> windowsEnvironment = {};
 };
 
 // Runs a Windows program and answers its exit code, or nothing when it could not be run or
@@ -42,6 +45,7 @@ struct Control
     int id = 0;
     std::string className;
     std::string text;
+    std::vector<std::string> items = {}; // a drop-down list's entries, in list order
 };
 
 struct Dialog

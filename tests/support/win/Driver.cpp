@@ -2,7 +2,9 @@
 //
 // Starts PROGRAM and drives its dialogs the way a user would, one step after another:
 //   --dialog         wait for the next dialog (class #32770) of the program and record its title
-//                    and every control (id, class, text) in the report
+//                    and every control (id, class, text) in the report; a drop-down list has no
+//                    text of its own, so its selected entry stands for it, and its entries follow
+//                    it as "item" records (id, text) in list order
 //   --dialog-with ID the same, for the next dialog that has a control with that id (a message box
 //                    has its text as 65535): dialogs without it, shown meanwhile, are passed over
 //   --shot FILE.png  save a screenshot of the current dialog
@@ -154,10 +156,30 @@ void PostKey(HWND dialog, UINT vk)
     PostMessageW(target, WM_KEYUP, vk, scan | 1 | (1u << 30) | (1u << 31));
 }
 
+std::wstring ListEntry(HWND combo, LRESULT index)
+{
+    const LRESULT cch = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (cch == CB_ERR)
+        return {};
+    std::wstring text(static_cast<size_t>(cch) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(cch));
+    return text;
+}
+
 BOOL CALLBACK RecordControl(HWND hWnd, LPARAM)
 {
-    Record("control\t" + std::to_string(GetDlgCtrlID(hWnd)) + "\t" + Escape(ClassName(hWnd)) +
-           "\t" + Escape(WindowText(hWnd)));
+    const std::string id = std::to_string(GetDlgCtrlID(hWnd));
+    const std::wstring className = ClassName(hWnd);
+    const bool combo = className == L"ComboBox";
+    std::wstring text = WindowText(hWnd);
+    if (combo && text.empty())
+        text = ListEntry(hWnd, SendMessageW(hWnd, CB_GETCURSEL, 0, 0));
+    Record("control\t" + id + "\t" + Escape(className) + "\t" + Escape(text));
+    const LRESULT count = combo ? SendMessageW(hWnd, CB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; ++i)
+        Record("item\t" + id + "\t" + Escape(ListEntry(hWnd, i)));
     return TRUE;
 }
 
