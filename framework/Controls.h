@@ -46,14 +46,7 @@ public:
         return static_cast<int>(
             ::SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
     }
-    // The first entry after `startAfter` (wrapping round) that begins with `prefix`, letter case
-    // aside; CB_ERR when none does.
-    int FindString(int startAfter, const std::wstring& prefix) const
-    {
-        return static_cast<int>(::SendMessageW(m_hWnd, CB_FINDSTRING,
-                                               static_cast<WPARAM>(startAfter),
-                                               reinterpret_cast<LPARAM>(prefix.c_str())));
-    }
+    int GetCount() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCOUNT, 0, 0)); }
     int SetCurSel(int index)
     {
         return static_cast<int>(

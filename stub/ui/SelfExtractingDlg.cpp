@@ -291,8 +291,9 @@ LRESULT CSelfExtractingDlg::OnSetupDone(WPARAM wParam, LPARAM lParam)
     {
         m_nExitCode = SFX_EXIT_USER_CANCELLED;
     }
-    else if (code != 0)
+    else
     {
+        // A start that failed without a reason is still no success.
         const std::wstring text = plcore::FormatSystemError(code) + L"\n\n" + m_strSetupProgram;
         AfxMessageBox(text.c_str(), MB_ICONERROR | MB_OK);
         m_nExitCode = SFX_ERROR_START_SETUP;

@@ -33,12 +33,27 @@ BOOL CUnzipLanguageDlg::OnInitDialog()
     for (const auto& [code, name] : m_languages)
         m_comboLanguage.AddString(name);
 
-    // The first entry that begins with the preselected language's name, looking from the second
-    // entry round to the first; an unknown culture gives an empty name, which the second matches.
+    // The first entry that begins with the preselected language's name, letter case aside,
+    // looking from the second entry round to the first; an unknown culture gives an empty name,
+    // which the second entry matches. A match on the first entry, or none, selects the first.
     const auto selected = m_languages.find(m_strSelectedCulture);
     const std::wstring name = selected != m_languages.end() ? selected->second : L"";
-    const int found = m_comboLanguage.FindString(0, name);
-    m_comboLanguage.SetCurSel(found == CB_ERR ? 0 : found);
+    const int count = m_comboLanguage.GetCount();
+    int found = 0;
+    for (int step = 1; step <= count; ++step)
+    {
+        const int index = step % count;
+        const std::wstring entry = m_comboLanguage.GetLBText(index);
+        if (entry.size() >= name.size() &&
+            ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, entry.c_str(),
+                             static_cast<int>(name.size()), name.c_str(),
+                             static_cast<int>(name.size())) == CSTR_EQUAL)
+        {
+            found = index;
+            break;
+        }
+    }
+    m_comboLanguage.SetCurSel(found);
 
     ::SetFocus(m_comboLanguage.GetSafeHwnd());
     return FALSE;

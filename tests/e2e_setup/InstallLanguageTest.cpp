@@ -94,6 +94,9 @@ const LanguageCase kLanguageCases[] = {
      {"--culture", "de-DE"}, {"/q"}, Answer::NoDialog, "", "", "fr-fr", "fr-fr"},
     {"OptionLWinsOverEverything", "en_US.UTF-8", {"en-us", "de-de", "fr-fr"}, {},
      {"--culture", "de-DE"}, {"-l", "fr-FR"}, Answer::NoDialog, "", "", "fr-FR", "fr-fr"},
+    // No choice to preselect: the list starts on its second entry.
+    {"NothingMatchesPreselectsTheSecondEntry", "en_US.UTF-8", {"de-de", "fr-fr"}, {}, {}, {},
+     Answer::Ok, "Fran\xC3\xA7" "ais", "en-us", "fr-fr", "fr-fr"},
 };
 // clang-format on
 
