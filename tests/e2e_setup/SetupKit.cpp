@@ -10,38 +10,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace skit
 {
-namespace
-{
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Unescape(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '\\' || i + 1 == text.size())
-        {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-    }
-    return out;
-}
-
-} // namespace
 
 std::string IniText(std::initializer_list<const char*> lines)
 {
@@ -100,7 +71,7 @@ fs::path Pack(const fs::path& payload, const fs::path& out, const std::vector<st
         "--payload",  payload.string(), "-o",     out.string()};
     argv.insert(argv.end(), options.begin(), options.end());
     const fs::path log = out.string() + ".log";
-    EXPECT_EQ(RunTool(argv, log), 0) << ReadText(log);
+    EXPECT_EQ(RunTool(argv, log), 0) << plt::ReadTextFile(log);
     return out;
 }
 
@@ -115,7 +86,7 @@ SetupReport ReadSetupReport(const fs::path& file)
         if (tab == std::string::npos)
             continue;
         const std::string kind = record.substr(0, tab);
-        const std::string value = Unescape(record.substr(tab + 1));
+        const std::string value = plt::UnescapeField(record.substr(tab + 1));
         if (kind == "line")
             report.line = value;
         else if (kind == "arg")
@@ -214,7 +185,7 @@ std::vector<std::optional<uint32_t>> RunTogether(const fs::path& exe,
     std::vector<std::optional<uint32_t>> codes;
     for (size_t i = 0; i < args.size(); ++i)
     {
-        const std::string text = ReadText(dir / std::to_string(i));
+        const std::string text = plt::ReadTextFile(dir / std::to_string(i));
         codes.push_back(text.empty() || text == "none" ? std::nullopt
                                                        : std::optional<uint32_t>(std::stoul(text)));
     }

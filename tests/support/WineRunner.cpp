@@ -64,7 +64,21 @@ bool RunWine(const std::vector<std::string>& wineArgs, const RunOptions& options
     return WIFEXITED(status);
 }
 
-std::string ReadFile(const fs::path& path)
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+std::atomic<int> g_scratchCounter{0};
+
+} // namespace
+
+std::string ReadTextFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -72,7 +86,7 @@ std::string ReadFile(const fs::path& path)
     return s.str();
 }
 
-std::string Unescape(const std::string& text)
+std::string UnescapeField(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i)
@@ -87,20 +101,6 @@ std::string Unescape(const std::string& text)
     }
     return out;
 }
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
-std::atomic<int> g_scratchCounter{0};
-
-} // namespace
 
 fs::path Win32BinDir()
 {
@@ -156,7 +156,7 @@ std::optional<uint32_t> RunWindowsProgram(const fs::path& exe, const std::vector
     wineArgs.insert(wineArgs.end(), args.begin(), args.end());
     if (!RunWine(wineArgs, options, dir))
         return std::nullopt;
-    std::string text = ReadFile(result);
+    std::string text = ReadTextFile(result);
     if (text.empty())
         return std::nullopt;
     return static_cast<uint32_t>(std::stoul(text));
@@ -190,18 +190,18 @@ DriverReport DriveWindowsProgram(const fs::path& exe, const std::vector<std::str
     DriverReport report;
     if (!RunWine(wineArgs, options, dir))
         report.errors.push_back("the driver did not end in time");
-    std::istringstream lines(ReadFile(reportPath));
+    std::istringstream lines(ReadTextFile(reportPath));
     for (std::string line; std::getline(lines, line);)
     {
         std::vector<std::string> f = SplitTabs(line);
         if (f[0] == "dialog" && f.size() >= 2)
-            report.dialogs.push_back({Unescape(f[1]), {}});
+            report.dialogs.push_back({UnescapeField(f[1]), {}});
         else if (f[0] == "control" && f.size() >= 4 && !report.dialogs.empty())
             report.dialogs.back().controls.push_back(
-                {std::stoi(f[1]), Unescape(f[2]), Unescape(f[3])});
+                {std::stoi(f[1]), UnescapeField(f[2]), UnescapeField(f[3])});
         else if (f[0] == "item" && f.size() >= 3 && !report.dialogs.empty() &&
                  !report.dialogs.back().controls.empty())
-            report.dialogs.back().controls.back().items.push_back(Unescape(f[2]));
+            report.dialogs.back().controls.back().items.push_back(UnescapeField(f[2]));
         else if (f[0] == "exit" && f.size() >= 2)
             report.exitCode = static_cast<uint32_t>(std::stoul(f[1]));
         else if (f[0] == "error")

@@ -21,6 +21,10 @@ std::filesystem::path ArtifactDir();
 std::filesystem::path MakeScratchDir(const std::string& name);
 // The Wine prefix the runs use (tests/support/wine-env.sh decides it the same way).
 std::filesystem::path WinePrefix();
+// A whole file as bytes (empty when it cannot be read).
+std::string ReadTextFile(const std::filesystem::path& path);
+// A field of a report of the harness programs, with its \n, \r, \t and \\ turned back.
+std::string UnescapeField(const std::string& text);
 // The path under which a Windows program sees a host file (Wine's Z: drive is /).
 std::string ToWindowsPath(const std::filesystem::path& path);
 
