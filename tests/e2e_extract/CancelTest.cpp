@@ -62,8 +62,8 @@ protected:
             }
         }
         s_payload = WithSetupProgram(WithSetupInfo(files));
-        WriteTree(s_dir / "payload", s_payload);
-        s_setup = Pack(s_dir / "payload", s_dir / "setup.exe");
+        WritePayload(s_dir / "payload", s_payload);
+        s_setup = PackSetupFile(s_dir / "payload", s_dir / "setup.exe");
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 

@@ -81,8 +81,8 @@ TEST_P(DamagedData, EndsTheRunWithThePayloadError)
     const std::string name = std::string(damage.name) + "-" + run.name;
     const fs::path dir = plt::MakeScratchDir("damaged-" + name);
     const Tree payload = DamagePayload();
-    WriteTree(dir / "payload", payload);
-    Bytes file = ReadAll(Pack(dir / "payload", dir / "packed.exe"));
+    WritePayload(dir / "payload", payload);
+    Bytes file = ReadAll(PackSetupFile(dir / "payload", dir / "packed.exe"));
     bool found = false;
     for (const ZipEntry& entry : ZipEntries(file))
     {
@@ -189,9 +189,9 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     const HostileName& c = GetParam();
     const fs::path dir = plt::MakeScratchDir(std::string("hostile-") + c.name);
     // The harmless entry comes first in the archive: even it must not be written.
-    WriteTree(dir / "payload", WithSetupProgram(WithSetupInfo(
-                                   {{"0-first.txt", "harmless"}, {c.placeholder, "evil"}})));
-    Bytes file = ReadAll(Pack(dir / "payload", dir / "packed.exe"));
+    WritePayload(dir / "payload", WithSetupProgram(WithSetupInfo(
+                                      {{"0-first.txt", "harmless"}, {c.placeholder, "evil"}})));
+    Bytes file = ReadAll(PackSetupFile(dir / "payload", dir / "packed.exe"));
     ASSERT_TRUE(RenameEntry(file, c.placeholder, c.hostile)) << c.placeholder;
     const fs::path setup = dir / "setup.exe";
     WriteAll(setup, file);
@@ -224,8 +224,8 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
 TEST(RenamedEntry, HarmlessNameIsExtractedUnderIt)
 {
     const fs::path dir = plt::MakeScratchDir("renamed");
-    WriteTree(dir / "payload", WithSetupInfo({{"xx/evil.txt", "fine"}}));
-    Bytes file = ReadAll(Pack(dir / "payload", dir / "packed.exe"));
+    WritePayload(dir / "payload", WithSetupInfo({{"xx/evil.txt", "fine"}}));
+    Bytes file = ReadAll(PackSetupFile(dir / "payload", dir / "packed.exe"));
     ASSERT_TRUE(RenameEntry(file, "xx/evil.txt", "yy/good.txt"));
     WriteAll(dir / "setup.exe", file);
     EXPECT_EQ(QuietRun(dir / "setup.exe", {"/q", "/x", plt::ToWindowsPath(dir / "target")}), 0u);

@@ -55,9 +55,9 @@ TEST_P(FolderThatCannotBeMade, EndsTheRunWithItsError)
         GTEST_SKIP() << "no display";
     ASSERT_FALSE(fs::exists(plt::WinePrefix() / "dosdevices/q:")) << "drive Q: exists";
     const fs::path dir = plt::MakeScratchDir(std::string("unmakeable-") + c.name);
-    WriteTree(dir / "payload", WithSetupInfo({{"readme.txt", "text"}}));
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe");
-    WriteTree(dir, {{"taken", "a file, not a folder"}});
+    WritePayload(dir / "payload", WithSetupInfo({{"readme.txt", "text"}}));
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe");
+    WritePayload(dir, {{"taken", "a file, not a folder"}});
     const std::string folder =
         std::string(c.folder) == "Q:" ? std::string("Q:\\out") : plt::ToWindowsPath(dir / c.folder);
     const Tree before = ReadTree(dir);
@@ -203,8 +203,8 @@ protected:
 
     fs::path PackPayload(const Tree& payload)
     {
-        WriteTree(m_dir / "payload", payload);
-        return Pack(m_dir / "payload", m_dir / "setup.exe");
+        WritePayload(m_dir / "payload", payload);
+        return PackSetupFile(m_dir / "payload", m_dir / "setup.exe");
     }
 
     fs::path m_dir;

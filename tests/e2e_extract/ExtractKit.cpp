@@ -69,41 +69,10 @@ std::vector<std::pair<std::string, std::string>> SetupReportTo(const fs::path& r
 
 std::optional<std::string> SetupProgramRan(const fs::path& report)
 {
-    std::ifstream in(report, std::ios::binary);
-    if (!in)
+    const plt::SetupReport ran = plt::ReadSetupReport(report);
+    if (!ran.ran)
         return std::nullopt;
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.compare(0, 4, "exe\t") != 0)
-            continue;
-        // Only "\\" can occur in a path: the stand-in escapes control characters and backslashes.
-        std::string path;
-        for (size_t i = 4; i < line.size(); ++i)
-        {
-            path += line[i];
-            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\')
-                ++i;
-        }
-        return path;
-    }
-    return std::string("(no exe record)");
-}
-
-void WriteTree(const fs::path& dir, const Tree& tree)
-{
-    fs::create_directories(dir);
-    for (const auto& [name, content] : tree)
-    {
-        const fs::path path = dir / name;
-        if (name.back() == '/')
-        {
-            fs::create_directories(path);
-            continue;
-        }
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
+    return ran.exe.empty() ? std::string("(no exe record)") : ran.exe;
 }
 
 Tree ReadTree(const fs::path& dir)
@@ -132,15 +101,6 @@ size_t FileCount(const Tree& tree)
     for (const auto& entry : tree)
         n += entry.first.back() != '/';
     return n;
-}
-
-fs::path Pack(const fs::path& payload, const fs::path& out)
-{
-    const std::string command = std::string(SFXPACK_PATH) + " pack --stub '" +
-                                (plt::Win32BinDir() / "stub.exe").string() + "' --payload '" +
-                                payload.string() + "' -o '" + out.string() + "' >/dev/null";
-    EXPECT_EQ(Shell(command), 0) << command;
-    return out;
 }
 
 Bytes ReadAll(const fs::path& path)
@@ -225,16 +185,11 @@ bool IsRunFolderName(const std::string& name)
 
 } // namespace
 
-fs::path WineTempFolder()
-{
-    return plt::WinePrefix() / "drive_c/users" / WineUserName() / "Temp";
-}
-
 std::set<std::string> RunFolders()
 {
     std::set<std::string> names;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(WineTempFolder(), error))
+    for (const fs::directory_entry& entry : fs::directory_iterator(plt::WineTempFolder(), error))
     {
         const std::string name = entry.path().filename().string();
         if (IsRunFolderName(name))

@@ -5,6 +5,7 @@
 // threads at once.
 #pragma once
 
+#include "tests/support/SetupFiles.h"
 #include "tests/support/WineRunner.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +60,13 @@ Tree WithSetupProgram(Tree files);
 std::vector<std::pair<std::string, std::string>> SetupReportTo(const fs::path& report);
 // The path the stand-in ran from, as its report gives it; nothing when it did not run.
 std::optional<std::string> SetupProgramRan(const fs::path& report);
-void WriteTree(const fs::path& dir, const Tree& tree);
+using plt::WritePayload;
 // Everything below `dir`; an empty tree when it does not exist.
 Tree ReadTree(const fs::path& dir);
 // The files of `tree` (folders left out).
 size_t FileCount(const Tree& tree);
 
-// Packs `payload` with the real sfxpack into `out`.
-fs::path Pack(const fs::path& payload, const fs::path& out);
+using plt::PackSetupFile;
 Bytes ReadAll(const fs::path& path);
 void WriteAll(const fs::path& path, const Bytes& bytes);
 
@@ -84,8 +84,7 @@ std::vector<ZipEntry> ZipEntries(const Bytes& file);
 // directory; false when there is no such entry.
 bool RenameEntry(Bytes& file, const std::string& from, const std::string& to);
 
-// The temporary folder of Wine's user, where a normal run makes its folder.
-fs::path WineTempFolder();
+using plt::WineTempFolder;
 // The names of the run folders ("pln" + 10 characters) in it.
 std::set<std::string> RunFolders();
 // The run folder in which `windowsPath` (as a Windows program sees it) names `file`; empty when

@@ -52,8 +52,8 @@ TEST_P(ExtractIntoNewFolder, WritesEveryEntryByteForByte)
     if (!c.quiet && !HaveDisplay())
         GTEST_SKIP() << "no display";
     const fs::path dir = plt::MakeScratchDir(std::string("extract-") + c.name);
-    WriteTree(dir / "payload", Payload());
-    const fs::path setup = Pack(dir / "payload", dir / "Product Setup.exe");
+    WritePayload(dir / "payload", Payload());
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "Product Setup.exe");
     // A destination two levels below anything that exists; /x alone extracts beside the setup
     // file into a folder named after it.
     const fs::path target = c.folderGiven ? dir / "new" / "deeper" : dir / "Product Setup";
@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, ExtractIntoNewFolder,
 TEST(NormalRun, QuietRunStartsSetupInAFolderOfItsOwnAndRemovesIt)
 {
     const fs::path dir = plt::MakeScratchDir("normal-run");
-    WriteTree(dir / "payload", WithSetupProgram(Payload()));
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe");
+    WritePayload(dir / "payload", WithSetupProgram(Payload()));
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe");
     const std::set<std::string> before = RunFolders();
     EXPECT_EQ(QuietRun(setup, {"/q"}, {{}, SetupReportTo(dir / "report.txt"), 120}), 0u);
     const std::optional<std::string> program = SetupProgramRan(dir / "report.txt");
@@ -162,9 +162,9 @@ TEST_P(ExistingFiles, AreReplacedOnlyWhenTheUserSaysSo)
     if (!HaveDisplay())
         GTEST_SKIP() << "no display";
     const fs::path dir = plt::MakeScratchDir(std::string("overwrite-") + c.name);
-    WriteTree(dir / "payload", OverwritePayload());
-    WriteTree(dir / "target", Existing());
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe");
+    WritePayload(dir / "payload", OverwritePayload());
+    WritePayload(dir / "target", Existing());
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe");
 
     std::vector<std::string> steps = {"--dialog-with", "1005", "--shot",
                                       Shot(std::string("overwrite-") + c.name).string()};
@@ -211,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExistingFilesQuiet, AreReplacedWithoutAQuestion)
 {
     const fs::path dir = plt::MakeScratchDir("overwrite-quiet");
-    WriteTree(dir / "payload", OverwritePayload());
-    WriteTree(dir / "target", Existing());
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe");
+    WritePayload(dir / "payload", OverwritePayload());
+    WritePayload(dir / "target", Existing());
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe");
     EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(dir / "target")}), 0u);
     EXPECT_EQ(ReadTree(dir / "target"), Merged(Existing(), OverwritePayload()));
 }

@@ -32,7 +32,8 @@ TEST_F(ConcurrentInstall, EachRunSetsUpFromItsOwnFolder)
     for (int i = 0; i < 300; ++i)
         payload["product/data/file" + std::to_string(i) + ".txt"] = std::to_string(i) + "\r\n";
     WritePayload(dir / "payload", payload);
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe", {"--value", "PLNID=ABC"});
+    const fs::path setup =
+        PackSetupFile(dir / "payload", dir / "setup.exe", {"--value", "PLNID=ABC"});
     const std::set<std::string> before = RunLeftovers();
 
     // Each run's setup ends with a code of its own: 100 + the run's number.
@@ -60,7 +61,7 @@ TEST_F(ConcurrentInstall, EachRunSetsUpFromItsOwnFolder)
         folders.insert(runFolder);
     }
     EXPECT_EQ(folders.size(), static_cast<size_t>(kRuns));
-    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
 }
 
 } // namespace

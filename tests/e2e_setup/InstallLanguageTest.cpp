@@ -114,7 +114,7 @@ TEST_P(InstallLanguage, ReachesSetup)
     for (const std::string& code : c.offered)
         ini += "[lang_" + code + "]\r\nSetupParams=/from-" + code + "\r\n";
     WritePayload(dir / "payload", {{"SetupInfo.ini", ini}, {"setup.exe", kRecordingSetup}});
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe", c.packOptions);
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe", c.packOptions);
     const fs::path reportFile = dir / "report.txt";
     plt::RunOptions options = SetupRunOptions(reportFile, 0, c.locale);
     const std::set<std::string> before = RunLeftovers();
@@ -155,7 +155,7 @@ TEST_P(InstallLanguage, ReachesSetup)
     }
 
     const SetupReport report = ReadSetupReport(reportFile);
-    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
     if (c.section.empty())
     {
         EXPECT_FALSE(report.ran) << report.line;

@@ -211,7 +211,7 @@ TEST_P(InstallRun, StartsTheRightSetupAndLeavesNoFolder)
     const InstallCase& c = GetParam();
     const fs::path dir = plt::MakeScratchDir(std::string("install-") + c.name);
     WritePayload(dir / "payload", c.payload);
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe", c.packOptions);
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe", c.packOptions);
     const fs::path reportFile = dir / "report.txt";
     const std::set<std::string> before = RunLeftovers();
 
@@ -219,7 +219,7 @@ TEST_P(InstallRun, StartsTheRightSetupAndLeavesNoFolder)
               c.exitCode);
 
     const SetupReport report = ReadSetupReport(reportFile);
-    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
     if (c.program.empty())
     {
         EXPECT_FALSE(report.ran) << report.line;
@@ -268,7 +268,7 @@ TEST_P(FailedInstallMessage, TellsTheUserAndStartsNoSetup)
     const MessageCase& c = GetParam();
     const fs::path dir = plt::MakeScratchDir(std::string("message-") + c.name);
     WritePayload(dir / "payload", c.payload);
-    const fs::path setup = Pack(dir / "payload", dir / "setup.exe", c.packOptions);
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe", c.packOptions);
     const fs::path shots = plt::ArtifactDir() / "setup";
     fs::create_directories(shots);
     const fs::path shot = shots / (std::string("message-") + c.name + ".png");
@@ -289,7 +289,7 @@ TEST_P(FailedInstallMessage, TellsTheUserAndStartsNoSetup)
         expected.replace(at, 5, RunFolderOf(message.substr(message.find("C:\\"))));
     EXPECT_EQ(message, expected);
     EXPECT_FALSE(ReadSetupReport(dir / "report.txt").ran);
-    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
     EXPECT_TRUE(fs::exists(shot));
 }
 
@@ -335,7 +335,8 @@ TEST_F(InstallRunOnce, ExtractOnlyKeepsTheFilesAndStartsNoSetup)
     WritePayload(m_dir / "payload", {{"SetupInfo.ini", kForwarding},
                                      {"setup.exe", kRecordingSetup},
                                      {"product/readme.txt", "read me"}});
-    const fs::path setup = Pack(m_dir / "payload", m_dir / "setup.exe", {"--value", "PLNID=ABC"});
+    const fs::path setup =
+        PackSetupFile(m_dir / "payload", m_dir / "setup.exe", {"--value", "PLNID=ABC"});
     const fs::path target = m_dir / "extracted";
     const std::set<std::string> before = RunLeftovers();
 
@@ -347,7 +348,7 @@ TEST_F(InstallRunOnce, ExtractOnlyKeepsTheFilesAndStartsNoSetup)
     EXPECT_TRUE(fs::exists(target / "setup.exe"));
     EXPECT_TRUE(fs::exists(target / "product" / "readme.txt"));
     EXPECT_FALSE(fs::exists(target / "SetupValues.dat")) << "values are for a setup that starts";
-    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
 }
 
 // Wine fills TMP and TEMP from its registry; the runner sets them for the stub's process.
@@ -355,7 +356,7 @@ TEST_F(InstallRunOnce, ValuesFileInATemporaryFolderWithABlankIsQuoted)
 {
     WritePayload(m_dir / "payload",
                  {{"SetupInfo.ini", kForwarding}, {"setup.exe", kRecordingSetup}});
-    const fs::path setup = Pack(m_dir / "payload", m_dir / "setup.exe");
+    const fs::path setup = PackSetupFile(m_dir / "payload", m_dir / "setup.exe");
     const fs::path temp = m_dir / "temp with blank";
     fs::create_directories(temp);
     plt::RunOptions options = SetupRunOptions(m_dir / "report.txt");
@@ -413,7 +414,7 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
     WritePayload(payload, {{"SetupInfo.ini",
                             IniText({"[main]", "ForwardResourceDataFromSFX=1",
                                      "SetupFileName=Package.MS_", "[lang_en-us]", "x=1"})}});
-    const fs::path setup = Pack(payload, m_dir / "setup.exe", {"--value", "PLNID=ABC"});
+    const fs::path setup = PackSetupFile(payload, m_dir / "setup.exe", {"--value", "PLNID=ABC"});
     const fs::path installed =
         plt::WinePrefix() / "drive_c/Program Files/SetupE2ePackage/marker.txt";
     fs::remove(installed);
@@ -423,7 +424,7 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
 
     std::ifstream in(installed, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), token) << installed;
-    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempDir();
+    EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
 
     // Leave the prefix as it was.
     const fs::path msiexec = plt::WinePrefix() / "drive_c/windows/system32/msiexec.exe";

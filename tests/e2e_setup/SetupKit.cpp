@@ -22,26 +22,6 @@ std::string IniText(std::initializer_list<const char*> lines)
     return text;
 }
 
-void WritePayload(const fs::path& dir, const Files& files)
-{
-    fs::create_directories(dir);
-    for (const auto& [name, content] : files)
-    {
-        const fs::path path = dir / name;
-        if (name.back() == '/')
-        {
-            fs::create_directories(path);
-            continue;
-        }
-        fs::create_directories(path.parent_path());
-        if (content == kRecordingSetup)
-            fs::copy_file(plt::Win32BinDir() / "pl-setup.exe", path,
-                          fs::copy_options::overwrite_existing);
-        else
-            std::ofstream(path, std::ios::binary) << content;
-    }
-}
-
 int RunTool(const std::vector<std::string>& argv, const fs::path& log)
 {
     posix_spawn_file_actions_t actions;
@@ -64,43 +44,6 @@ int RunTool(const std::vector<std::string>& argv, const fs::path& log)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-fs::path Pack(const fs::path& payload, const fs::path& out, const std::vector<std::string>& options)
-{
-    std::vector<std::string> argv = {
-        SFXPACK_PATH, "pack",           "--stub", (plt::Win32BinDir() / "stub.exe").string(),
-        "--payload",  payload.string(), "-o",     out.string()};
-    argv.insert(argv.end(), options.begin(), options.end());
-    const fs::path log = out.string() + ".log";
-    EXPECT_EQ(RunTool(argv, log), 0) << plt::ReadTextFile(log);
-    return out;
-}
-
-SetupReport ReadSetupReport(const fs::path& file)
-{
-    SetupReport report;
-    std::ifstream in(file, std::ios::binary);
-    report.ran = static_cast<bool>(in);
-    for (std::string record; std::getline(in, record);)
-    {
-        const size_t tab = record.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        const std::string kind = record.substr(0, tab);
-        const std::string value = plt::UnescapeField(record.substr(tab + 1));
-        if (kind == "line")
-            report.line = value;
-        else if (kind == "arg")
-            report.args.push_back(value);
-        else if (kind == "values")
-            report.values = value;
-        else if (kind == "cwd")
-            report.cwd = value;
-        else if (kind == "exe")
-            report.exe = value;
-    }
-    return report;
-}
-
 std::string RunFolderOf(const std::string& windowsPath)
 {
     const size_t start = windowsPath.find("\\pln");
@@ -118,13 +61,6 @@ plt::RunOptions SetupRunOptions(const fs::path& report, uint32_t setupExitCode,
                            {"PL_SETUP_EXIT_CODE", std::to_string(setupExitCode)},
                            {"LANG_FOR_WINE", locale}};
     return options;
-}
-
-fs::path WineTempDir()
-{
-    const passwd* user = getpwuid(getuid());
-    return plt::WinePrefix() / "drive_c/users" / (user != nullptr ? user->pw_name : "root") /
-           "Temp";
 }
 
 std::set<std::string> RunLeftovers(const fs::path& dir)

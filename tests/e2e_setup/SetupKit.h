@@ -4,6 +4,7 @@
 // temporary folder. One test thread; RunTogether forks for runs that must overlap.
 #pragma once
 
+#include "tests/support/SetupFiles.h"
 #include "tests/support/WineRunner.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,8 @@ namespace skit
 
 namespace fs = std::filesystem;
 
-// A payload: "/"-separated path → content. kRecordingSetup as content puts pl-setup.exe there;
-// a path ending in "/" makes an empty folder.
-using Files = std::map<std::string, std::string>;
-inline const std::string kRecordingSetup = "<pl-setup.exe>";
+using Files = plt::PayloadFiles;
+using plt::kRecordingSetup;
 
 constexpr uint32_t kErrorPayload = 0x20001004;
 constexpr uint32_t kErrorStartSetup = 0x20001005;
@@ -50,26 +49,14 @@ protected:
 // The lines of a setup-information file, each ended by CR LF.
 std::string IniText(std::initializer_list<const char*> lines);
 
-void WritePayload(const fs::path& dir, const Files& files);
+using plt::WritePayload;
 
 // Runs a Linux program (argv[0] a path) with its output to `log`; answers its exit status.
 int RunTool(const std::vector<std::string>& argv, const fs::path& log);
 
-// Packs `payload` with the real sfxpack into `out`; fails the test when sfxpack refuses.
-fs::path Pack(const fs::path& payload, const fs::path& out,
-              const std::vector<std::string>& options = {});
-
-// What pl-setup.exe wrote about its start; `ran` is false when there is no report.
-struct SetupReport
-{
-    bool ran = false;
-    std::string line;
-    std::vector<std::string> args;
-    std::optional<std::string> values; // the text of the file after -m
-    std::string cwd;
-    std::string exe;
-};
-SetupReport ReadSetupReport(const fs::path& file);
+using plt::PackSetupFile;
+using plt::ReadSetupReport;
+using plt::SetupReport;
 
 // The folder a run extracts into: the part of a path inside it up to its "pln..." folder.
 std::string RunFolderOf(const std::string& windowsPath);
@@ -79,10 +66,9 @@ std::string RunFolderOf(const std::string& windowsPath);
 plt::RunOptions SetupRunOptions(const fs::path& report, uint32_t setupExitCode = 0,
                                 const std::string& locale = "en_US.UTF-8");
 
-// The user's temporary folder in the Wine prefix, where runs make their "pln..." folders.
-fs::path WineTempDir();
+using plt::WineTempFolder;
 // Names in `dir` that begin with "pln" (run folders and the setup-information copies).
-std::set<std::string> RunLeftovers(const fs::path& dir = WineTempDir());
+std::set<std::string> RunLeftovers(const fs::path& dir = WineTempFolder());
 // What `after` holds that `before` did not.
 std::set<std::string> Added(const std::set<std::string>& before,
                             const std::set<std::string>& after);
