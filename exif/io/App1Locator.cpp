@@ -2,6 +2,8 @@
 
 #include "ExifBytes.h"
 
+#include <cstring>
+
 namespace PlExif
 {
 
@@ -9,53 +11,101 @@ namespace
 {
 
 constexpr size_t kLastSoiPosition = 27;
+constexpr uint8_t kExifIdentifier[6] = {'E', 'x', 'i', 'f', 0, 0};
 
-bool MarkerAt(const uint8_t* window, size_t size, uint64_t pos, uint8_t code)
+// Markers that stand alone, without a length: TEM and the restart markers.
+bool IsStandalone(uint8_t code)
 {
-    return SpanInside(pos, 2, size) && window[pos] == 0xFF && window[pos + 1] == code;
-}
-
-// Position after SOI and an optional APP0 segment; false when no SOI is found. The position may
-// lie outside the window, in which case no marker matches there.
-bool FindAfterSoiAndApp0(const uint8_t* window, size_t size, uint64_t& pos)
-{
-    for (size_t s = 0; s <= kLastSoiPosition; ++s)
-    {
-        if (!MarkerAt(window, size, s, 0xD8))
-            continue;
-        pos = s + 2;
-        if (MarkerAt(window, size, pos, 0xE0))
-        {
-            if (!SpanInside(s + 4, 2, size))
-                pos = UINT64_MAX;
-            else
-                pos = s + 4 + ReadU16BE(window + s + 4);
-        }
-        return true;
-    }
-    return false;
+    return code == 0x01 || (code >= 0xD0 && code <= 0xD7);
 }
 
 } // namespace
 
-bool LocateApp1(const uint8_t* window, size_t size, SApp1Location& location)
+const uint8_t* CJpegMemory::Span(uint64_t pos, size_t size)
 {
-    uint64_t p = 0;
-    if (!FindAfterSoiAndApp0(window, size, p) || !MarkerAt(window, size, p, 0xE1) ||
-        !SpanInside(p + 2, 2, size))
-        return false;
-    location.nOffset = static_cast<size_t>(p);
-    location.nTotalSize = size_t(ReadU16BE(window + p + 2)) + 2;
-    return true;
+    return SpanInside(pos, size, m_nSize) ? m_pData + pos : nullptr;
 }
 
-bool FindApp1InsertionPoint(const uint8_t* window, size_t size, size_t& position)
+SJpegWalk WalkJpeg(CJpegSource& source)
 {
+    SJpegWalk walk;
+    const uint64_t total = source.Size();
     uint64_t p = 0;
-    if (!FindAfterSoiAndApp0(window, size, p) || p > size)
-        return false;
-    position = static_cast<size_t>(p);
-    return true;
+    for (size_t s = 0;; ++s)
+    {
+        if (s > kLastSoiPosition)
+            return walk; // eNoSoi
+        const uint8_t* soi = source.Span(s, 2);
+        if (!soi)
+            return walk;
+        if (soi[0] == 0xFF && soi[1] == 0xD8)
+        {
+            p = s + 2;
+            break;
+        }
+    }
+    walk.nInsertAt = p;
+    bool first = true;
+    for (;;)
+    {
+        if (p == total)
+        {
+            walk.eEnd = EJpegWalkEnd::eEnd;
+            return walk;
+        }
+        const uint8_t* marker = source.Span(p, 2);
+        if (!marker || marker[0] != 0xFF)
+        {
+            walk.eEnd = EJpegWalkEnd::eDamaged;
+            return walk;
+        }
+        const uint8_t code = marker[1];
+        if (code == 0xFF)
+        {
+            ++p; // a fill byte before the marker
+            continue;
+        }
+        if (code == 0xDA || code == 0xD9)
+        {
+            walk.eEnd = EJpegWalkEnd::eImageData;
+            return walk;
+        }
+        if (IsStandalone(code))
+        {
+            p += 2;
+            first = false;
+            continue;
+        }
+        const uint8_t* length = source.Span(p + 2, 2);
+        // A second SOI, a stuffed zero or a length below its own two bytes: no JPEG header
+        // goes on like that.
+        if (code == 0xD8 || code == 0x00 || !length || ReadU16BE(length) < 2)
+        {
+            walk.eEnd = EJpegWalkEnd::eDamaged;
+            return walk;
+        }
+        const uint64_t size = uint64_t(ReadU16BE(length)) + 2;
+        if (code == 0xE1 && size >= 2 + 2 + sizeof kExifIdentifier)
+        {
+            const uint8_t* id = source.Span(p + 4, sizeof kExifIdentifier);
+            if (id && std::memcmp(id, kExifIdentifier, sizeof kExifIdentifier) == 0)
+            {
+                walk.eEnd = EJpegWalkEnd::eExif;
+                walk.exif.nOffset = p;
+                walk.exif.nTotalSize = static_cast<size_t>(size);
+                return walk;
+            }
+        }
+        if (!SpanInside(p, size, total))
+        {
+            walk.eEnd = EJpegWalkEnd::eDamaged;
+            return walk;
+        }
+        if (first && code == 0xE0)
+            walk.nInsertAt = p + size;
+        first = false;
+        p += size;
+    }
 }
 
 } // namespace PlExif

@@ -6,6 +6,7 @@
 #include "ExifTag.h"
 #include "ExifTagDef.h"
 #include "ExifTagTypes.h"
+#include "JpegFileSource.h"
 #include "TiffWalker.h"
 #include "osal/PlFile.h"
 
@@ -18,20 +19,53 @@ namespace PlExif
 namespace
 {
 
-// Files and buffers are recognised by their first 128 bytes.
-constexpr size_t kHeaderWindow = 128;
+// Files and buffers shorter than this are refused before anything else is looked at.
+constexpr size_t kMinimumSize = 128;
 
-// Allocates m_app1 and fills the part of the segment that lies in the header window; the caller
-// fills the rest (or drops the segment when it cannot).
-bool StartApp1(CExifContext& ctx, const uint8_t* window, const SApp1Location& at, size_t& copied)
+// Finds the EXIF segment in the source and copies it into m_app1, unparsed.
+EError FetchApp1(CExifContext& ctx, CJpegSource& source,
+                 bool (*copy)(CJpegSource&, uint64_t, uint8_t*, size_t))
 {
-    if (!ctx.m_app1.AllocateForOverwrite(at.nTotalSize))
+    const SJpegWalk walk = WalkJpeg(source);
+    if (walk.eEnd != EJpegWalkEnd::eExif)
+        return eErrNoExif;
+    const SApp1Location& at = walk.exif;
+    if (!SpanInside(at.nOffset, at.nTotalSize, source.Size()) ||
+        !ctx.m_app1.AllocateForOverwrite(at.nTotalSize) ||
+        !copy(source, at.nOffset, ctx.m_app1.Data(), at.nTotalSize))
+        return eErrFailed;
+    return eOk;
+}
+
+bool CopyFromMemory(CJpegSource& source, uint64_t pos, uint8_t* out, size_t size)
+{
+    const uint8_t* p = source.Span(pos, size);
+    if (!p)
         return false;
-    copied = kHeaderWindow - at.nOffset;
-    if (copied > at.nTotalSize)
-        copied = at.nTotalSize;
-    std::memcpy(ctx.m_app1.Data(), window + at.nOffset, copied);
+    std::memcpy(out, p, size);
     return true;
+}
+
+bool CopyFromFile(CJpegSource& source, uint64_t pos, uint8_t* out, size_t size)
+{
+    return static_cast<CJpegFileSource&>(source).Copy(pos, out, size);
+}
+
+// Opens a JPEG file by its name and fills the context from it: the steps that reading and
+// probing share, after the caller's own checks of name and size.
+EError ReadFile(CExifContext& ctx, PlOSAL::CPlFile& file, uint64_t size)
+{
+    EError result = eErrFailed;
+    {
+        CJpegFileSource source(file, size);
+        result = FetchApp1(ctx, source, CopyFromFile);
+    }
+    file.Close();
+    if (result == eOk)
+        result = CExifReader::Parse(ctx);
+    if (result != eOk)
+        ctx.Clear();
+    return result;
 }
 
 } // namespace
@@ -41,48 +75,26 @@ EError CExifContext::ReadApp1FromFile(const PlOSAL::PlWString& path)
     Clear();
     if (!IsJpegFileName(path))
         return eErrFileType;
-    EError result = eErrFailed;
-    {
-        PlOSAL::CPlFile file;
-        uint8_t window[kHeaderWindow];
-        SApp1Location at;
-        size_t copied = 0;
-        if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eRead))
-            result = eErrFileOpen;
-        else if (!file.Read(window, sizeof window))
-            result = eErrFailed;
-        else if (!LocateApp1(window, sizeof window, at))
-            result = eErrNoExif;
-        else if (!StartApp1(*this, window, at, copied) ||
-                 !file.Read(m_app1.Data() + copied, at.nTotalSize - copied))
-            result = eErrFailed;
-        else
-            result = eOk;
-    }
-    if (result == eOk)
-        result = CExifReader::Parse(*this);
-    if (result != eOk)
-        Clear();
-    return result;
+    PlOSAL::CPlFile file;
+    if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eRead))
+        return eErrFileOpen;
+    uint64_t size = 0;
+    if (!file.Size(size) || size < kMinimumSize)
+        return eErrFailed;
+    return ReadFile(*this, file, size);
 }
 
 EError CExifContext::ReadApp1FromData(const uint8_t* data, uint32_t size)
 {
     Clear();
-    SApp1Location at;
-    size_t copied = 0;
-    EError result = eOk;
-    if (!data || size < kHeaderWindow)
-        result = data ? eErrFailed : eErrFileType;
-    else if (!LocateApp1(data, kHeaderWindow, at))
-        result = eErrNoExif;
-    else if (!SpanInside(at.nOffset, at.nTotalSize, size) || !StartApp1(*this, data, at, copied))
-        result = eErrFailed;
-    else
-    {
-        std::memcpy(m_app1.Data() + copied, data + kHeaderWindow, at.nTotalSize - copied);
+    if (!data)
+        return eErrFileType;
+    if (size < kMinimumSize)
+        return eErrFailed;
+    CJpegMemory source(data, size);
+    EError result = FetchApp1(*this, source, CopyFromMemory);
+    if (result == eOk)
         result = CExifReader::Parse(*this);
-    }
     if (result != eOk)
         Clear();
     return result;
@@ -94,20 +106,19 @@ EError CExifContext::ProbeFile(const PlOSAL::PlWString& path)
     if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eRead))
         return eErrFileOpen;
     uint64_t size = 0;
-    if (!file.Size(size) || size < kHeaderWindow)
+    if (!file.Size(size) || size < kMinimumSize)
         return eErrFailed;
     if (!IsJpegFileName(path))
         return eErrFileType;
-    uint8_t window[kHeaderWindow];
-    SApp1Location at;
-    if (!file.Read(window, sizeof window) || !LocateApp1(window, sizeof window, at))
-        return eErrNoExif;
-    // Only the header window is looked at; what of the segment lies in it is checked.
-    const size_t inWindow = kHeaderWindow - at.nOffset;
-    CTiffWalker walker(window + at.nOffset, inWindow < at.nTotalSize ? inWindow : at.nTotalSize);
-    if (!walker.HasExifIdentifier())
-        return eErrNoExif;
-    return walker.ReadHeader() ? eOk : eErrFailed;
+    // The file is tagged when a read would succeed: the same walk, segment and parse, into a
+    // context of its own, so that the answer never differs from ReadFromFile's.
+    CExifContext* scratch = CExifContext::Create();
+    if (!scratch)
+        return eErrFailed;
+    scratch->AddRef();
+    const EError result = ReadFile(*scratch, file, size);
+    scratch->Release();
+    return result;
 }
 
 EError CExifReader::Parse(CExifContext& ctx)

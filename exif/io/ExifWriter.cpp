@@ -8,6 +8,7 @@
 #include "ExifString.h"
 #include "ExifTag.h"
 #include "ExifTagDef.h"
+#include "JpegFileSource.h"
 #include "osal/PlFile.h"
 
 #include <vector>
@@ -168,36 +169,45 @@ EError CExifContext::WriteApp1ToFile(const PlOSAL::PlWString& path) const
     if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eReadWriteOnly))
         return eErrFileOpen;
 
+    // Only the segment headers are read: the rest of the file is copied, not looked at.
     uint64_t size = 0;
-    CByteBlock image;
-    if (!file.Size(size) || size > SIZE_MAX || !image.Allocate(static_cast<size_t>(size)) ||
-        !file.Read(image.Data(), static_cast<size_t>(size)))
+    if (!file.Size(size))
         return eErrFailed;
-
-    // The new segment replaces the first APP1 segment, or goes in after SOI (and APP0).
-    size_t prefix = 0, resume = 0;
-    SApp1Location at;
-    if (LocateApp1(image.Data(), image.Size(), at))
+    SJpegWalk walk;
     {
-        // A segment that claims to run past the end of the file leaves nothing to keep after
-        // it; such a file is refused rather than cut.
-        if (!SpanInside(at.nOffset, at.nTotalSize, image.Size()))
-            return eErrFailed;
-        prefix = at.nOffset;
-        resume = at.nOffset + at.nTotalSize;
+        CJpegFileSource source(file, size);
+        walk = WalkJpeg(source);
     }
-    else if (FindApp1InsertionPoint(image.Data(), image.Size(), prefix))
-        resume = prefix;
-    else
+    // The new segment takes the place of the EXIF segment wherever it stands, every other
+    // segment kept as it is; a file without one gets it after SOI (and APP0). A walk that
+    // stopped at a damaged header cannot tell whether an EXIF segment follows, and a segment
+    // that claims to run past the end of the file leaves nothing to keep after it: such files
+    // are refused rather than given a second segment or cut.
+    uint64_t prefix = 0, resume = 0;
+    switch (walk.eEnd)
+    {
+    case EJpegWalkEnd::eExif:
+        if (!SpanInside(walk.exif.nOffset, walk.exif.nTotalSize, size))
+            return eErrFailed;
+        prefix = walk.exif.nOffset;
+        resume = walk.exif.nOffset + walk.exif.nTotalSize;
+        break;
+    case EJpegWalkEnd::eImageData:
+    case EJpegWalkEnd::eEnd:
+        prefix = resume = walk.nInsertAt;
+        break;
+    case EJpegWalkEnd::eNoSoi:
+    case EJpegWalkEnd::eDamaged:
         return eErrFailed;
+    }
 
     CApp1Builder builder(IsBigEndian());
     const EError built = CExifWriter::BuildApp1(*this, builder);
     if (built != eOk)
         return built;
-    const PlOSAL::SPlBytes parts[] = {{image.Data(), prefix},
-                                      {builder.Segment().data(), builder.Segment().size()},
-                                      {image.Data() + resume, image.Size() - resume}};
+    const PlOSAL::SPlPart parts[] = {{nullptr, 0, prefix},
+                                     {builder.Segment().data(), 0, builder.Segment().size()},
+                                     {nullptr, resume, size - resume}};
     return file.Replace(parts, 3) ? eOk : eErrFailed;
 }
 

@@ -3,17 +3,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 #endif
 
 namespace PlOSAL
@@ -23,6 +31,7 @@ namespace PlOSAL
 
 namespace
 {
+
 bool WriteAll(HANDLE h, const uint8_t* p, size_t n)
 {
     while (n > 0)
@@ -36,6 +45,85 @@ bool WriteAll(HANDLE h, const uint8_t* p, size_t n)
     }
     return true;
 }
+
+bool ReadAllAt(HANDLE h, uint64_t offset, uint8_t* p, size_t n)
+{
+    while (n > 0)
+    {
+        DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        DWORD done = 0;
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        if (!ReadFile(h, p, chunk, &done, &at) || done != chunk)
+            return false;
+        p += done;
+        n -= done;
+        offset += done;
+    }
+    return true;
+}
+
+// Copies a range of one file to the current position of another through a buffer.
+bool CopyRange(HANDLE from, uint64_t offset, uint64_t size, HANDLE to)
+{
+    constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunk]);
+    if (!buffer)
+        return false;
+    while (size > 0)
+    {
+        const size_t n = size < kChunk ? static_cast<size_t>(size) : kChunk;
+        if (!ReadAllAt(from, offset, buffer.get(), n) || !WriteAll(to, buffer.get(), n))
+            return false;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Marks the open file for deletion when its last handle closes (or takes the mark back).
+bool SetDeleteOnClose(HANDLE h, bool remove)
+{
+    FILE_DISPOSITION_INFO info = {};
+    info.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+// Gives the open file the name `path`, replacing a file there.
+bool RenameOpenFile(HANDLE h, const std::wstring& path)
+{
+    const size_t bytes = sizeof(FILE_RENAME_INFO) + path.size() * sizeof(wchar_t);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[bytes]());
+    if (!block)
+        return false;
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.get());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, path.c_str(), info->FileNameLength);
+    return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != 0;
+}
+
+// A new file of a fresh name in `dir`, opened for writing and deleting; the name is reported.
+HANDLE CreateTemporary(const std::wstring& dir, std::wstring& name)
+{
+    static volatile LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const DWORD mix = GetTickCount() ^ (GetCurrentProcessId() << 16) ^
+                          static_cast<DWORD>(InterlockedIncrement(&counter) * 2654435761u);
+        wchar_t part[16];
+        swprintf(part, 16, L"plx%08lX.tmp", static_cast<unsigned long>(mix));
+        name = dir + part;
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return h;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 } // namespace
 
 CPlFile::~CPlFile()
@@ -101,39 +189,53 @@ bool CPlFile::Read(void* buffer, size_t size)
     return true;
 }
 
-bool CPlFile::Replace(const SPlBytes* parts, size_t count)
+bool CPlFile::ReadAt(uint64_t offset, void* buffer, size_t size)
+{
+    return IsOpen() && ReadAllAt(m_hFile, offset, static_cast<uint8_t*>(buffer), size);
+}
+
+bool CPlFile::Replace(const SPlPart* parts, size_t count)
 {
     if (!IsOpen())
         return false;
-    std::wstring path = m_pszPath;
-    std::wstring dir = path;
-    const size_t slash = dir.find_last_of(L"\\/");
-    dir = slash == std::wstring::npos ? std::wstring(L".") : dir.substr(0, slash + 1);
+    const std::wstring path = m_pszPath;
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring dir =
+        slash == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, slash + 1);
 
-    wchar_t temp[MAX_PATH + 1];
-    if (!GetTempFileNameW(dir.c_str(), L"plx", 0, temp))
+    std::wstring temp;
+    HANDLE h = CreateTemporary(dir, temp);
+    if (h == INVALID_HANDLE_VALUE)
     {
         Close();
         return false;
     }
-    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = h != INVALID_HANDLE_VALUE;
+    // From here on the new file goes away by itself when its handle closes, also when the
+    // process is killed; without the mark (a file system that refuses it) it is deleted below.
+    const bool anonymous = SetDeleteOnClose(h, true);
+    bool ok = true;
     for (size_t i = 0; ok && i < count; ++i)
-        ok = WriteAll(h, parts[i].pData, parts[i].nSize);
-    if (h != INVALID_HANDLE_VALUE)
-    {
-        ok = FlushFileBuffers(h) && ok;
-        ok = CloseHandle(h) && ok;
-    }
+        ok = parts[i].pData ? WriteAll(h, parts[i].pData, static_cast<size_t>(parts[i].nSize))
+                            : CopyRange(m_hFile, parts[i].nOffset, parts[i].nSize, h);
+    ok = ok && FlushFileBuffers(h);
     // The original is kept open (and so locked against other writers) until the new content
-    // is complete.
+    // is complete; it cannot be replaced while open.
     Close();
-    if (ok)
-        ok = MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok)
-        DeleteFileW(temp);
-    return ok;
+    bool renamed = false;
+    if (ok && anonymous)
+    {
+        // The mark is taken back just before the rename. A system without the rename of an
+        // open file gets the named move below.
+        ok = SetDeleteOnClose(h, false);
+        renamed = ok && RenameOpenFile(h, path);
+    }
+    const bool closed = CloseHandle(h) != 0;
+    if (ok && closed && !renamed)
+        renamed = MoveFileExW(temp.c_str(), path.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!renamed)
+        DeleteFileW(temp.c_str());
+    return renamed;
 }
 
 #else // POSIX
@@ -196,6 +298,154 @@ bool WriteAll(int fd, const uint8_t* p, size_t n)
     return true;
 }
 
+bool ReadAllAt(int fd, uint64_t offset, uint8_t* p, size_t n)
+{
+    while (n > 0)
+    {
+        if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            return false;
+        const ssize_t done = ::pread(fd, p, n, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= static_cast<size_t>(done);
+        offset += static_cast<uint64_t>(done);
+    }
+    return true;
+}
+
+// Copies a range of one file to the current position of another: inside the kernel where it
+// can (no pass through our memory, and a shared extent where the file system offers one),
+// else through a buffer.
+bool CopyRange(int from, uint64_t offset, uint64_t size, int to)
+{
+#ifdef __linux__
+    while (size > 0 && offset <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+    {
+        off_t at = static_cast<off_t>(offset);
+        const size_t n = size < (1u << 30) ? static_cast<size_t>(size) : (1u << 30);
+        const ssize_t done = ::copy_file_range(from, &at, to, nullptr, n, 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && size > 0 &&
+            (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+             errno == ENOTSUP || errno == EBADF || errno == EPERM))
+            break; // not offered here: the buffer below does it
+        if (done <= 0)
+            return false;
+        offset += static_cast<uint64_t>(done);
+        size -= static_cast<uint64_t>(done);
+    }
+    if (size == 0)
+        return true;
+#endif
+    constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunk]);
+    if (!buffer)
+        return false;
+    while (size > 0)
+    {
+        const size_t n = size < kChunk ? static_cast<size_t>(size) : kChunk;
+        if (!ReadAllAt(from, offset, buffer.get(), n) || !WriteAll(to, buffer.get(), n))
+            return false;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Owner, permissions and content of the new file, made durable before it takes any name.
+bool Fill(int fd, const struct stat& original, int source, const SPlPart* parts, size_t count)
+{
+    // Keep owner and permissions; a user who may not give the file away keeps it.
+    (void)!::fchown(fd, original.st_uid, original.st_gid);
+    bool ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+    for (size_t i = 0; ok && i < count; ++i)
+        ok = parts[i].pData ? WriteAll(fd, parts[i].pData, static_cast<size_t>(parts[i].nSize))
+                            : CopyRange(source, parts[i].nOffset, parts[i].nSize, fd);
+    return ok && ::fdatasync(fd) == 0;
+}
+
+// Six characters for a temporary name, from the system's random source where it answers.
+std::string RandomPart()
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t bytes[6] = {};
+#ifdef __linux__
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes))
+#endif
+    {
+        static std::atomic<uint32_t> counter{0};
+        struct timespec now = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mix = uint64_t(now.tv_nsec) ^ (uint64_t(::getpid()) << 20) ^
+                       (uint64_t(counter.fetch_add(1)) * 0x9E3779B97F4A7C15ull);
+        for (uint8_t& b : bytes)
+        {
+            b = static_cast<uint8_t>(mix);
+            mix = (mix >> 8) | (mix << 56);
+        }
+    }
+    std::string out;
+    for (uint8_t b : bytes)
+        out += kChars[b % (sizeof kChars - 1)];
+    return out;
+}
+
+#ifdef O_TMPFILE
+// Outcome of writing through an anonymous file.
+enum class EAnonymous
+{
+    eDone,       // the file has been replaced
+    eFailed,     // a write, the sync or the rename failed: nothing is left behind
+    eUnavailable // no anonymous file or no way to name it here: try the named file
+};
+
+// The new content in a file without a name, which is named only once complete and at once
+// renamed over the original; a process killed before the name exists leaves nothing.
+EAnonymous ReplaceAnonymously(int source, const struct stat& original, const std::string& dir,
+                              const std::string& path, const SPlPart* parts, size_t count)
+{
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return EAnonymous::eUnavailable;
+    if (!Fill(fd, original, source, parts, count))
+    {
+        ::close(fd);
+        return EAnonymous::eFailed;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const size_t slash = path.rfind('/');
+    const std::string hidden = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    EAnonymous result = EAnonymous::eUnavailable;
+    for (int attempt = 0; attempt < 100 && result == EAnonymous::eUnavailable; ++attempt)
+    {
+        const std::string temp = hidden + RandomPart();
+        // Through /proc (any user), else by the descriptor itself (privileged callers).
+        int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno != EEXIST)
+            linked = ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+        if (linked != 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (::rename(temp.c_str(), path.c_str()) == 0)
+            result = EAnonymous::eDone;
+        else
+        {
+            ::unlink(temp.c_str());
+            result = EAnonymous::eFailed;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+#endif
+
 } // namespace
 
 CPlFile::~CPlFile()
@@ -243,8 +493,12 @@ bool CPlFile::Open(const wchar_t* path, EMode mode)
             Close();
             return false;
         }
+        // The name must still lead to the file locked: a writer that replaced it between our
+        // open and our lock would otherwise lose its change to ours.
         m_pszPath = ::realpath(name.c_str(), nullptr);
-        if (!m_pszPath)
+        struct stat named;
+        if (!m_pszPath || ::stat(m_pszPath, &named) != 0 || named.st_dev != st.st_dev ||
+            named.st_ino != st.st_ino)
         {
             Close();
             return false;
@@ -278,26 +532,40 @@ bool CPlFile::Read(void* buffer, size_t size)
     return true;
 }
 
-bool CPlFile::Replace(const SPlBytes* parts, size_t count)
+bool CPlFile::ReadAt(uint64_t offset, void* buffer, size_t size)
+{
+    return m_fd >= 0 && ReadAllAt(m_fd, offset, static_cast<uint8_t*>(buffer), size);
+}
+
+bool CPlFile::Replace(const SPlPart* parts, size_t count)
 {
     if (m_fd < 0 || !m_pszPath)
         return false;
     const std::string path = m_pszPath;
     const size_t slash = path.rfind('/');
-    std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-
+    const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
     struct stat st;
-    bool ok = ::fstat(m_fd, &st) == 0;
-    const int fd = ok ? ::mkstemp(temp.data()) : -1;
-    ok = fd >= 0;
+    if (::fstat(m_fd, &st) != 0)
+    {
+        Close();
+        return false;
+    }
+#ifdef O_TMPFILE
+    const EAnonymous anonymous = ReplaceAnonymously(m_fd, st, dir, path, parts, count);
+    if (anonymous != EAnonymous::eUnavailable)
+    {
+        Close();
+        return anonymous == EAnonymous::eDone;
+    }
+#endif
+    // Neither an anonymous file nor a way to name one: a named temporary file, removed on
+    // failure.
+    std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    bool ok = fd >= 0;
     if (ok)
     {
-        // Keep owner and permissions; a user who may not give the file away keeps it.
-        (void)!::fchown(fd, st.st_uid, st.st_gid);
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-        for (size_t i = 0; ok && i < count; ++i)
-            ok = WriteAll(fd, parts[i].pData, parts[i].nSize);
-        ok = ok && ::fsync(fd) == 0;
+        ok = Fill(fd, st, m_fd, parts, count);
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
         if (!ok)

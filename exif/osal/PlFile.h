@@ -9,11 +9,13 @@
 namespace PlOSAL
 {
 
-// A run of bytes handed to CPlFile::Replace.
-struct SPlBytes
+// A run of the new content handed to CPlFile::Replace: bytes in memory, or (pData null) the
+// nSize bytes of the open file that start at nOffset.
+struct SPlPart
 {
     const uint8_t* pData;
-    size_t nSize;
+    uint64_t nOffset;
+    uint64_t nSize;
 };
 
 class CPlFile
@@ -38,12 +40,18 @@ public:
     bool Size(uint64_t& size) const;
     // Reads exactly `size` bytes at the current position; a short read is a failure.
     bool Read(void* buffer, size_t size);
+    // Reads exactly `size` bytes at `offset` (the current position is not relied upon); a short
+    // read is a failure.
+    bool ReadAt(uint64_t offset, void* buffer, size_t size);
 
     // Replaces the whole content of the file opened with eReadWriteOnly by the parts given,
     // in order: they are written to a new file in the same folder, which then takes the
-    // original's place. On failure the original is untouched and the new file is removed.
-    // The handle is closed afterwards in either case.
-    bool Replace(const SPlBytes* parts, size_t count);
+    // original's place. The new file has no name until it is complete (an anonymous file
+    // where the system offers one, else one deleted when its handle closes), so that a
+    // process killed at any moment leaves the original whole and nothing beside it; only where
+    // the system has neither is a named temporary file used, and removed on failure. On failure
+    // the original is untouched. The handle is closed afterwards in either case.
+    bool Replace(const SPlPart* parts, size_t count);
 
 private:
 #ifdef _WIN32

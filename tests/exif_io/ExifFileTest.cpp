@@ -2,6 +2,7 @@
 // segment with the rest of the file unchanged, files held by another program, and writes that
 // fail half-way leaving the original untouched with no temporary file behind.
 #include "ExifJpegBuilder.h"
+#include "JpegSegments.h"
 #include "PlExif.h"
 
 #include <gtest/gtest.h>
@@ -141,19 +142,21 @@ TEST_F(ExifFile, InsertsReplacesAndKeepsTheRest)
     expected.insert(expected.end(), bare.begin() + 2, bare.end());
     EXPECT_EQ(Get(barePath), expected);
 
-    // An existing segment is replaced, and so is an XMP segment in first place.
+    // An existing segment is replaced; an XMP segment in first place stays, and the EXIF
+    // segment goes in before it.
     CExifJpegBuilder b;
     b.ifd0 = {b.Short(0x0112, 1)};
     for (const char* id : {"Exif", "http"})
     {
+        const bool exif = std::string(id) == "Exif";
         const Bytes old = CExifJpegBuilder::App1(b.Tiff(), id);
         const Bytes file = CExifJpegBuilder::Jpeg({app0, old});
         const fs::path p = Put("replace.jpg", file);
         ASSERT_EQ(ctx.WriteToFile(p.wstring().c_str()), eOk) << id;
         expected.assign(file.begin(), file.begin() + 20);
         expected.insert(expected.end(), seg.begin(), seg.end());
-        expected.insert(expected.end(), file.begin() + 20 + static_cast<long>(old.size()),
-                        file.end());
+        expected.insert(expected.end(),
+                        file.begin() + 20 + (exif ? static_cast<long>(old.size()) : 0), file.end());
         EXPECT_EQ(Get(p), expected) << id;
     }
     EXPECT_EQ(FilesInDir(), 3u) << "no temporary file is left";
@@ -163,6 +166,143 @@ TEST_F(ExifFile, InsertsReplacesAndKeepsTheRest)
     const fs::path junk = Put("junk.jpg", notJpeg);
     EXPECT_EQ(ctx.WriteToFile(junk.wstring().c_str()), eErrFailed);
     EXPECT_EQ(Get(junk), notJpeg);
+}
+
+namespace
+{
+
+// What cameras and editors put in front of the EXIF segment, in several orders.
+std::vector<std::pair<const char*, std::vector<Bytes>>> SegmentsBeforeExif()
+{
+    using B = CExifJpegBuilder;
+    return {
+        {"APP0, COM, APP2, APP13, XMP",
+         {B::App0(), B::Comment(), B::IccProfile(), B::Iptc(), B::Xmp()}},
+        {"COM first, no APP0", {B::Comment(), B::Xmp(), B::Iptc(), B::IccProfile()}},
+        {"XMP first", {B::Xmp(), B::App0(), B::Comment()}},
+        {"an APP0 of 300 bytes", {B::App0(300), B::IccProfile()}},
+    };
+}
+
+} // namespace
+
+TEST_F(ExifFile, ReadsAndRewritesTheExifBehindOtherSegmentsInPlace)
+{
+    CExifJpegBuilder b;
+    b.ifd0 = {b.Text(0x010F, "Testmaker"), b.Short(0x0112, 6)};
+    b.exif = {b.Rational(0x829A, 1, 125)};
+    const Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
+    for (const auto& [what, before] : SegmentsBeforeExif())
+    {
+        SCOPED_TRACE(what);
+        std::vector<Bytes> segments = before;
+        segments.push_back(app1);
+        segments.push_back(CExifJpegBuilder::Comment()); // and one after it
+        const Bytes original = CExifJpegBuilder::Jpeg(segments);
+        const fs::path p = Put("photo.jpg", original);
+
+        PlExifContext fromFile, fromMemory;
+        ASSERT_EQ(fromFile.ReadFromFile(p.wstring().c_str()), eOk);
+        ASSERT_EQ(
+            fromMemory.ReadFromData(original.data(), static_cast<unsigned long>(original.size())),
+            eOk);
+        EXPECT_EQ(PlExifContext::IsTaggedFile(p.wstring().c_str()), eOk);
+        EXPECT_EQ(fromFile.GetNumTags(), 4);
+        EXPECT_EQ(Segment(fromFile), Segment(fromMemory));
+
+        SetMake(fromFile, L"Changed in place");
+        ASSERT_EQ(fromFile.WriteToFile(p.wstring().c_str()), eOk);
+        const Bytes written = Get(p);
+        // The EXIF segment is replaced where it stood; every other byte is the same.
+        const pltest::SJpegParts was = pltest::SplitJpeg(original), is = pltest::SplitJpeg(written);
+        EXPECT_EQ(pltest::CountExifSegments(is), 1u);
+        EXPECT_EQ(is.lead, was.lead);
+        ASSERT_EQ(is.segments.size(), was.segments.size());
+        for (size_t i = 0; i < was.segments.size(); ++i)
+        {
+            if (i == before.size())
+                EXPECT_EQ(is.segments[i], Segment(fromFile)) << "the new EXIF segment";
+            else
+                EXPECT_EQ(is.segments[i], was.segments[i]) << "segment " << i;
+        }
+        EXPECT_EQ(is.rest, was.rest);
+
+        PlExifContext again;
+        ASSERT_EQ(again.ReadFromFile(p.wstring().c_str()), eOk);
+        const IPlExifTag* make = nullptr;
+        ASSERT_EQ(again.GetTag(eTagMake, make), eOk);
+        IPlExifString* text = nullptr;
+        ASSERT_EQ(make->GetString(text), eOk);
+        std::wstring value(static_cast<size_t>(text->GetLength()) + 1, L'\0');
+        text->GetString(value.data(), static_cast<long>(value.size()));
+        value.resize(static_cast<size_t>(text->GetLength()));
+        EXPECT_EQ(value, L"Changed in place");
+        text->Release();
+        make->Release();
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
+}
+
+TEST_F(ExifFile, InsertsAfterSoiAndApp0OnlyWhenThereIsNoExifSegment)
+{
+    PlExifContext ctx;
+    SetMake(ctx, L"Inserted");
+    const Bytes seg = Segment(ctx);
+    for (const auto& [what, before] : SegmentsBeforeExif())
+    {
+        SCOPED_TRACE(what);
+        const Bytes original = CExifJpegBuilder::Jpeg(before);
+        const fs::path p = Put("photo.jpg", original);
+        EXPECT_EQ(PlExifContext::IsTaggedFile(p.wstring().c_str()), eErrNoExif);
+        ASSERT_EQ(ctx.WriteToFile(p.wstring().c_str()), eOk);
+        // Right after SOI, or after the APP0 that directly follows it; the XMP segment stays.
+        const size_t at = 2 + (before.front()[1] == 0xE0 ? before.front().size() : 0);
+        Bytes expected(original.begin(), original.begin() + static_cast<long>(at));
+        expected.insert(expected.end(), seg.begin(), seg.end());
+        expected.insert(expected.end(), original.begin() + static_cast<long>(at), original.end());
+        EXPECT_EQ(Get(p), expected);
+        EXPECT_EQ(PlExifContext::IsTaggedFile(p.wstring().c_str()), eOk);
+    }
+}
+
+TEST_F(ExifFile, RefusesToGuessPastADamagedSegmentInFrontOfTheExif)
+{
+    using B = CExifJpegBuilder;
+    CExifJpegBuilder b;
+    b.ifd0 = {b.Text(0x010F, "Testmaker")};
+    const Bytes app1 = B::App1(b.Tiff());
+    Bytes beyond = B::IccProfile();
+    beyond[2] = 0xFF; // longer than the file
+    Bytes below = B::Comment();
+    below[2] = 0x00;
+    below[3] = 0x01; // shorter than its own length field
+    const Bytes noMarker = {0x00, 0xE1, 0x00, 0x04, 0x00, 0x00};
+    struct
+    {
+        const char* what;
+        Bytes jpeg;
+    } cases[] = {
+        {"a length beyond the end", B::Jpeg({B::App0(), B::Comment(), beyond, app1})},
+        {"a length of 1", B::Jpeg({B::App0(), below, app1})},
+        {"no marker where one belongs", B::Jpeg({B::Xmp(), noMarker, app1})},
+    };
+    PlExifContext ctx;
+    SetMake(ctx, L"X");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path p = Put("damaged.jpg", c.jpeg);
+        PlExifContext fromFile, fromMemory;
+        EXPECT_EQ(fromFile.ReadFromFile(p.wstring().c_str()), eErrNoExif);
+        EXPECT_EQ(fromMemory.ReadFromData(c.jpeg.data(), static_cast<unsigned long>(c.jpeg.size())),
+                  eErrNoExif);
+        EXPECT_EQ(PlExifContext::IsTaggedFile(p.wstring().c_str()), eErrNoExif);
+        // Whether an EXIF segment lies behind the damage cannot be told: no second one is
+        // put in front, and the file stays as it was.
+        EXPECT_EQ(ctx.WriteToFile(p.wstring().c_str()), eErrFailed);
+        EXPECT_EQ(Get(p), c.jpeg);
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
 }
 
 TEST_F(ExifFile, ReadsAndWritesNamesBeyondAscii)

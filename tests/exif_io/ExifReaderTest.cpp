@@ -51,31 +51,37 @@ Bytes Patched(Bytes jpeg, long tiffOffset, std::initializer_list<uint8_t> bytes)
 
 } // namespace
 
-TEST(ExifReader, FindsTheSegmentOnlyWhereItIsLookedFor)
+TEST(ExifReader, FindsTheSegmentWhereverItStandsBeforeTheImageData)
 {
+    using B = CExifJpegBuilder;
     const CExifJpegBuilder b = Camera(false);
-    const Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
+    const Bytes app1 = B::App1(b.Tiff());
     const Bytes app2 = {0xFF, 0xE2, 0x00, 0x04, 0x00, 0x00};
-    const Bytes xmp = CExifJpegBuilder::App1(b.Tiff(), "http");
+    const Bytes xmp = B::App1(b.Tiff(), "http");
+    const Bytes sos = {0xFF, 0xDA, 0x00, 0x04, 0x00, 0x00};
+    const Bytes fill = {0xFF, 0xFF};
+    const Bytes restart = {0xFF, 0xD0};
     struct
     {
         const char* what;
         Bytes jpeg;
         EError expected;
     } cases[] = {
-        {"directly after SOI", CExifJpegBuilder::Jpeg({app1}), eOk},
-        {"after a JFIF APP0", CExifJpegBuilder::Jpeg({CExifJpegBuilder::App0(18), app1}), eOk},
-        {"SOI after a junk byte", CExifJpegBuilder::Jpeg({app1}, {0x00}), eOk},
-        {"SOI at position 27", CExifJpegBuilder::Jpeg({app1}, Bytes(27, 0x20)), eOk},
-        {"SOI at position 28", CExifJpegBuilder::Jpeg({app1}, Bytes(28, 0x20)), eErrNoExif},
-        {"after an APP2", CExifJpegBuilder::Jpeg({app2, app1}), eErrNoExif},
-        {"after two APP0",
-         CExifJpegBuilder::Jpeg({CExifJpegBuilder::App0(), CExifJpegBuilder::App0(), app1}),
-         eErrNoExif},
-        {"APP0 pushes APP1 past 128 bytes",
-         CExifJpegBuilder::Jpeg({CExifJpegBuilder::App0(130), app1}), eErrNoExif},
-        {"XMP instead of EXIF", CExifJpegBuilder::Jpeg({xmp}), eErrNoExif},
-        {"no APP1 at all", CExifJpegBuilder::Jpeg({CExifJpegBuilder::App0()}), eErrNoExif},
+        {"directly after SOI", B::Jpeg({app1}), eOk},
+        {"after a JFIF APP0", B::Jpeg({B::App0(18), app1}), eOk},
+        {"SOI after a junk byte", B::Jpeg({app1}, {0x00}), eOk},
+        {"SOI at position 27", B::Jpeg({app1}, Bytes(27, 0x20)), eOk},
+        {"SOI at position 28", B::Jpeg({app1}, Bytes(28, 0x20)), eErrNoExif},
+        {"after an APP2", B::Jpeg({app2, app1}), eOk},
+        {"after two APP0", B::Jpeg({B::App0(), B::App0(), app1}), eOk},
+        {"after an APP0 that ends past the first 128 bytes", B::Jpeg({B::App0(130), app1}), eOk},
+        {"after a comment, an ICC profile, IPTC and XMP",
+         B::Jpeg({B::App0(), B::Comment(), B::IccProfile(), B::Iptc(), B::Xmp(), app1}), eOk},
+        {"after XMP, without APP0", B::Jpeg({B::Xmp(), B::Comment(), app1}), eOk},
+        {"after fill bytes and a stray restart marker", B::Jpeg({fill, restart, fill, app1}), eOk},
+        {"XMP instead of EXIF", B::Jpeg({xmp}), eErrNoExif},
+        {"no APP1 at all", B::Jpeg({B::App0()}), eErrNoExif},
+        {"only after the image data", B::Jpeg({B::Comment(), sos, app1}), eErrNoExif},
     };
     for (const auto& c : cases)
     {
@@ -83,6 +89,48 @@ TEST(ExifReader, FindsTheSegmentOnlyWhereItIsLookedFor)
         EXPECT_EQ(Read(ctx, c.jpeg), c.expected) << c.what;
         EXPECT_EQ(ctx.GetNumTags(), c.expected == eOk ? 7 : 0) << c.what;
     }
+}
+
+TEST(ExifReader, StopsCleanlyAtADamagedSegmentInFrontOfTheExif)
+{
+    using B = CExifJpegBuilder;
+    const Bytes app1 = B::App1(Camera(false).Tiff());
+    Bytes huge = B::Comment(); // a comment that claims more bytes than the whole image has
+    huge[2] = 0xFF;
+    huge[3] = 0xF0;
+    Bytes one = B::Comment(); // a length that does not even count itself
+    one[2] = 0x00;
+    one[3] = 0x01;
+    const Bytes noMarker = {0x12, 0x34, 0x00, 0x04};
+    const Bytes secondSoi = {0xFF, 0xD8};
+    const Bytes stuffed = {0xFF, 0x00};
+    struct
+    {
+        const char* what;
+        Bytes jpeg;
+    } cases[] = {
+        {"a length beyond the end", B::Jpeg({B::App0(), huge, app1})},
+        {"a length of 1", B::Jpeg({one, app1})},
+        {"a length of 0", B::Jpeg({B::Segment(0xE2, ""), app1})},
+        {"no marker where one belongs", B::Jpeg({B::App0(), noMarker, app1})},
+        {"a second SOI", B::Jpeg({secondSoi, app1})},
+        {"a stuffed zero", B::Jpeg({stuffed, app1})},
+    };
+    cases[2].jpeg[5] = 0x00; // the APP2's length 2 becomes 0
+    for (const auto& c : cases)
+    {
+        PlExifContext ctx;
+        EXPECT_EQ(Read(ctx, c.jpeg), eErrNoExif) << c.what;
+        EXPECT_EQ(ctx.GetNumTags(), 0) << c.what;
+    }
+    // A walk never runs past the bytes it was given, however the lengths chain.
+    Bytes chain = B::Jpeg({});
+    chain.resize(2);
+    for (int i = 0; i < 40; ++i)
+        chain.insert(chain.end(), {0xFF, 0xFE, 0x00, 0x02});
+    chain.insert(chain.end(), {0xFF, 0xFE, 0x00, 0x09, 'x'});
+    PlExifContext ctx;
+    EXPECT_EQ(Read(ctx, chain), eErrNoExif);
 }
 
 TEST(ExifReader, RefusesDamagedStructures)

@@ -1,6 +1,8 @@
 // Photos made by real tools (the fixtures generated into the build tree) and, where present,
-// the shared corpus of camera files: each is read, written into a copy and read back; the copy
-// gives the same segment, the same thumbnail and the same image data after the segment.
+// the shared corpus of camera files: each is read and probed (both answer alike), written into
+// a copy and read back; the copy gives the same segment, the same thumbnail, one EXIF segment
+// where the first one stood, and every other byte of the file unchanged.
+#include "JpegSegments.h"
 #include "PlExif.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +55,30 @@ Bytes Thumbnail(const PlExifContext& ctx)
     return p && ctx.GetThumbnailSize(size) == eOk ? Bytes(p, p + size) : Bytes();
 }
 
-// The bytes after the first APP1 segment (everything when there is none after SOI/APP0).
-Bytes AfterSegment(const Bytes& file)
+// Every segment but the EXIF one, and the bytes around them: what a rewrite keeps as it is.
+void ExpectSameBesidesExif(const Bytes& written, const Bytes& original)
 {
-    size_t p = 0;
-    while (p + 1 < file.size() && p < 28 && !(file[p] == 0xFF && file[p + 1] == 0xD8))
-        ++p;
-    p += 2;
-    if (p + 4 <= file.size() && file[p] == 0xFF && file[p + 1] == 0xE0)
-        p += 2 + ((file[p + 2] << 8) | file[p + 3]);
-    if (p + 4 <= file.size() && file[p] == 0xFF && file[p + 1] == 0xE1)
-        p += 2 + ((file[p + 2] << 8) | file[p + 3]);
-    return Bytes(file.begin() + static_cast<long>(std::min(p, file.size())), file.end());
+    const pltest::SJpegParts is = pltest::SplitJpeg(written), was = pltest::SplitJpeg(original);
+    EXPECT_EQ(pltest::CountExifSegments(is), 1u);
+    EXPECT_EQ(is.lead, was.lead);
+    EXPECT_EQ(is.rest, was.rest);
+    std::vector<Bytes> kept, before;
+    for (const Bytes& segment : is.segments)
+        if (!pltest::IsExifSegment(segment))
+            kept.push_back(segment);
+    for (const Bytes& segment : was.segments)
+        if (!pltest::IsExifSegment(segment))
+            before.push_back(segment);
+    EXPECT_EQ(kept, before);
+    // The new segment stands where the first EXIF segment stood.
+    auto firstExif = [](const pltest::SJpegParts& parts)
+    {
+        size_t i = 0;
+        while (i < parts.segments.size() && !pltest::IsExifSegment(parts.segments[i]))
+            ++i;
+        return i;
+    };
+    EXPECT_EQ(firstExif(is), firstExif(was));
 }
 
 std::vector<fs::path> Jpegs(const fs::path& dir)
@@ -92,17 +106,19 @@ size_t RoundTripAll(const fs::path& dir)
         SCOPED_TRACE(file.filename().string());
         PlExifContext ctx;
         const EError e = ctx.ReadFromFile(LibraryPath(file).c_str());
-        // Damaged directories are refused as a whole (eErrFailed); the probe looks at the
-        // header only.
+        // Damaged directories are refused as a whole (eErrFailed), by the probe as well.
         EXPECT_TRUE(e == eOk || e == eErrNoExif || e == eErrFailed) << std::hex << e;
-        if (e != eErrFailed)
-        {
-            EXPECT_EQ(PlExifContext::IsTaggedFile(LibraryPath(file).c_str()), e);
-        }
+        EXPECT_EQ(PlExifContext::IsTaggedFile(LibraryPath(file).c_str()), e);
+        // The same image held in memory gives the same answer and the same segment.
+        const Bytes original = Get(file);
+        PlExifContext fromMemory;
+        EXPECT_EQ(
+            fromMemory.ReadFromData(original.data(), static_cast<unsigned long>(original.size())),
+            e);
         if (e != eOk)
             continue;
         ++tagged;
-        const Bytes original = Get(file);
+        EXPECT_EQ(Segment(fromMemory), Segment(ctx));
         const fs::path copy = work / ("copy" + file.extension().string());
         fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
         PlExifContext again;
@@ -116,7 +132,7 @@ size_t RoundTripAll(const fs::path& dir)
         // describes no JPEG thumbnail is not written, so tag counts may differ.)
         EXPECT_EQ(Segment(again), Segment(ctx));
         EXPECT_EQ(Thumbnail(again), Thumbnail(ctx));
-        EXPECT_EQ(AfterSegment(Get(copy)), AfterSegment(original));
+        ExpectSameBesidesExif(Get(copy), original);
     }
     fs::remove_all(work);
     return tagged;
@@ -128,8 +144,9 @@ TEST(ExifRealFiles, FixturesFromExifToolAndImageMagick)
 {
     const fs::path dir = PL_EXIF_FIXTURES;
     ASSERT_TRUE(fs::is_directory(dir)) << dir;
-    // Every fixture but the three without EXIF (plain.jfif, bare.jpg, xmp-first.jpg) has it.
-    EXPECT_EQ(RoundTripAll(dir), Jpegs(dir).size() - 3);
+    // Every fixture but the two without EXIF (plain.jfif, bare.jpg) has it, also where other
+    // segments stand before it (xmp-first.jpg, segments-jfif.jpg, segments-bare.jpeg).
+    EXPECT_EQ(RoundTripAll(dir), Jpegs(dir).size() - 2);
 
     PlExifContext ctx;
     ASSERT_EQ(ctx.ReadFromFile(LibraryPath(dir / "le-thumb-vendor.JPG").c_str()), eOk);

@@ -7,11 +7,13 @@ the written files by exiv2 and ExifTool, and every command with its failures and
 """
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PLEXIF, EXIV2_DUMP, FIXTURES = sys.argv[1:4]
@@ -42,14 +44,25 @@ def tagged(folder):
     return [f for f in jpegs(folder) if run('show', '--json', f, check=False).returncode == 0]
 
 
-def after_segment(data):
-    """The bytes after the first EXIF APP1 segment (after SOI and an optional APP0)."""
+def segments(data):
+    """SOI and what precedes it, the header segments up to SOS or EOI, and the rest."""
     p = data.find(b'\xff\xd8') + 2
-    if data[p:p + 2] == b'\xff\xe0':
-        p += 2 + int.from_bytes(data[p + 2:p + 4], 'big')
-    if data[p:p + 2] == b'\xff\xe1':
-        p += 2 + int.from_bytes(data[p + 2:p + 4], 'big')
-    return data[p:]
+    lead, segs = data[:p], []
+    while data[p:p + 1] == b'\xff' and data[p + 1:p + 2] not in (b'\xda', b'\xd9', b''):
+        n = 2 + int.from_bytes(data[p + 2:p + 4], 'big')
+        segs.append(data[p:p + n])
+        p += n
+    return lead, segs, data[p:]
+
+
+def is_exif(segment):
+    return segment[:2] == b'\xff\xe1' and segment[4:10] == b'Exif\0\0'
+
+
+def outside_exif(data):
+    """Everything but the EXIF APP1 segments, wherever they stand, as a list of parts."""
+    lead, segs, rest = segments(data)
+    return [lead] + [s for s in segs if not is_exif(s)] + [rest]
 
 
 def key(t):
@@ -144,7 +157,7 @@ class RoundTrip(unittest.TestCase):
                                  {f: old[k][f] for f in ('type', 'count', 'raw')})
         self.assertEqual(set(new), set(old), name)
         with open(src, 'rb') as a, open(copy, 'rb') as b:
-            self.assertEqual(after_segment(a.read()), after_segment(b.read()), name)
+            self.assertEqual(outside_exif(a.read()), outside_exif(b.read()), name)
         if had_thumb:
             run('thumb', 'get', copy, os.path.join(self.dir, 'after.jpg'))
             with open(os.path.join(self.dir, 'before.jpg'), 'rb') as a, \
@@ -215,6 +228,29 @@ class Commands(unittest.TestCase):
         self.assertEqual(data[20:22], b'\xff\xe1')
         self.assertIn('Someone', run('show', f).stdout)
 
+    def test_exif_behind_other_segments(self):
+        """A comment, an ICC profile, IPTC and XMP before the EXIF segment: shown, and
+        rewritten in place with every other segment kept byte for byte."""
+        for name in ('segments-jfif.jpg', 'segments-bare.jpeg', 'xmp-first.jpg'):
+            with self.subTest(file=name):
+                f = self.copy(name)
+                with open(f, 'rb') as fh:
+                    original = fh.read()
+                self.assertIn('Manufacturer: Testmaker', run('show', '--lang', 'en', f).stdout)
+                run('set', f, 'Artist=x')
+                with open(f, 'rb') as fh:
+                    written = fh.read()
+                lead, segs, rest = segments(written)
+                self.assertEqual(sum(map(is_exif, segs)), 1)
+                self.assertEqual(outside_exif(written), outside_exif(original))
+                was = segments(original)[1]
+                self.assertEqual([is_exif(s) for s in segs], [is_exif(s) for s in was])
+                et = subprocess.run(['exiftool', '-a', '-s', '-Artist', '-Make', '-Warning', f],
+                                    capture_output=True, text=True)
+                self.assertIn('Artist                          : x', et.stdout)
+                self.assertIn('Make                            : Testmaker', et.stdout)
+                self.assertNotIn('Warning', et.stdout)
+
     def test_thumbnail_commands(self):
         f = self.copy('le-thumb-vendor.JPG')
         g = self.copy('jfif-le.jpg')
@@ -245,7 +281,7 @@ class Commands(unittest.TestCase):
             (['show', '--lang', 'fr', f], 2, '--lang'),
             (['show', os.path.join(self.dir, 'missing.jpg')], 1, 'cannot open'),
             (['show', txt], 1, 'not a JPEG file name'),
-            (['show', self.copy('xmp-first.jpg')], 1, 'no EXIF data'),
+            (['show', self.copy('plain.jfif')], 1, 'no EXIF data'),
             (['set', f, 'NoSuchTag=1'], 2, 'unknown tag'),
             (['set', f, 'Make'], 2, 'TAG=VALUE'),
             (['set', f, 'Orientation=70000'], 1, 'not a number'),
@@ -265,6 +301,48 @@ class Commands(unittest.TestCase):
         with open(f, 'rb') as fh:
             self.assertEqual(fh.read(), original, 'failed commands leave the file as it was')
         self.assertIn('Usage:', run('--help').stdout)
+
+
+class KilledWrites(unittest.TestCase):
+    """A write killed at any moment leaves the photo whole and nothing beside it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix='plexif_kill_')
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_sigkill_at_random_moments(self):
+        photo = os.path.join(self.dir, 'large.jpg')
+        # A photo of a few megabytes (noise does not compress) with its EXIF behind a comment.
+        subprocess.run(['convert', '-size', '2400x1600', 'xc:gray', '+noise', 'Random',
+                        '-quality', '92', photo], check=True)
+        subprocess.run(['exiftool', '-q', '-q', '-overwrite_original', '-Make=Testmaker',
+                        '-Comment=large', photo], check=True)
+        with open(photo, 'rb') as fh:
+            original = fh.read()
+        self.assertGreater(len(original), 2_000_000)
+        start = time.monotonic()
+        run('set', photo, 'Artist=whole')
+        took = time.monotonic() - start
+        rng = random.Random(11)
+        written = {'whole'}
+        for i in range(30):
+            with self.subTest(kill=i):
+                value = f'kill {i}'
+                p = subprocess.Popen([PLEXIF, 'set', photo, f'Artist={value}'],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(rng.uniform(0, took * 1.2))
+                p.kill()
+                if p.wait() == 0:
+                    written.add(value)
+                self.assertEqual(os.listdir(self.dir), ['large.jpg'], 'nothing left beside it')
+                with open(photo, 'rb') as fh:
+                    now = fh.read()
+                self.assertEqual(outside_exif(now), outside_exif(original))
+                artist = [t for t in show_json(photo)['tags'] if t.get('name') == 'Artist']
+                self.assertIn(artist[0]['value'], written | {value})
+                written.add(value)  # a kill after the rename still counts as written
 
 
 if __name__ == '__main__':

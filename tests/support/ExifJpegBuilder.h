@@ -135,6 +135,39 @@ public:
         return s;
     }
 
+    // Any marker segment: FF, the code, the length, the payload.
+    static Bytes Segment(uint8_t code, const std::string& payload)
+    {
+        const size_t length = 2 + payload.size();
+        Bytes s = {0xFF, code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+        s.insert(s.end(), payload.begin(), payload.end());
+        return s;
+    }
+
+    // What cameras and editors put before the EXIF segment: a comment, an ICC profile (APP2),
+    // Photoshop's IPTC block (APP13) and an XMP packet (APP1).
+    static Bytes Comment() { return Segment(0xFE, "Harbour, taken from the pier"); }
+    static Bytes IccProfile()
+    {
+        using namespace std::string_literals;
+        return Segment(0xE2, "ICC_PROFILE\0\x01\x01"s + std::string(300, 'c'));
+    }
+    static Bytes Iptc()
+    {
+        using namespace std::string_literals;
+        return Segment(0xED, "Photoshop 3.0\0"
+                             "8BIM\x04\x04\0\0\0\0\0\x0C"
+                             "\x1C\x02\x19\0\x07"
+                             "harbour\0"s);
+    }
+    static Bytes Xmp()
+    {
+        using namespace std::string_literals;
+        // The XMP identifier is a namespace name, written here in two pieces.
+        const std::string id = "http"s + ":" + "//ns.adobe.com/xap/1.0/" + '\0';
+        return Segment(0xE1, id + "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    }
+
     // SOI, the segments, a stand-in for the image data, EOI; at least 128 bytes long.
     static Bytes Jpeg(const std::vector<Bytes>& segments, const Bytes& lead = {})
     {
