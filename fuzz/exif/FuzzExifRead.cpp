@@ -5,7 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 using namespace PlExif;
 
@@ -87,12 +98,97 @@ std::vector<unsigned char> Jpeg(IPlExifBuffer* segment)
     return jpeg;
 }
 
+std::vector<unsigned char> Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A folder for the file round of each input: in memory where the system has one.
+const std::string& ScratchFile()
+{
+    static const std::string path = []
+    {
+        std::error_code ec;
+        const std::filesystem::path shm = "/dev/shm";
+        const std::filesystem::path dir =
+            std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+        return (dir / ("fuzz_exif_" + std::to_string(::getpid()) + ".jpg")).string();
+    }();
+    return path;
+}
+
+// The same bytes as a file: the walk through the file gives the answers the walk through
+// memory gave, and a rewrite replaces only the EXIF segment (or inserts one where the walk
+// reached the image data), every other byte kept; a file it cannot walk stays as it was.
+void FileRound(const uint8_t* data, size_t size, EError fromMemory, const PlExifContext& read)
+{
+    const std::string& path = ScratchFile();
+    const std::wstring wide(path.begin(), path.end());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    PlExifContext ctx;
+    Check(ctx.ReadFromFile(wide.c_str()) == fromMemory, "file and memory reads disagree");
+    Check(PlExifContext::IsTaggedFile(wide.c_str()) == fromMemory,
+          "IsTaggedFile and ReadFromFile disagree");
+
+    PlExifContext writer(read);
+    IPlExifTag* tag = nullptr;
+    Check(writer.CreateTag(eTagArtist, tag) == eOk, "no tag");
+    tag->SetString(L"fuzz");
+    tag->Release();
+    const std::vector<unsigned char> before(data, data + size);
+    const EError written = writer.WriteToFile(wide.c_str());
+    const std::vector<unsigned char> after = Slurp(path);
+    if (written != eOk)
+    {
+        Check(after == before, "a refused write changed the file");
+        return;
+    }
+    // The new file is the old one with one run of bytes replaced by the segment: the old EXIF
+    // segment, or nothing where the segment was inserted.
+    IPlExifBuffer* segment = nullptr;
+    Check(writer.WriteWholeApp1ToBuffer(segment) == eOk, "a written context does not build");
+    const std::vector<unsigned char> seg(segment->GetData(),
+                                         segment->GetData() + segment->GetSize());
+    segment->Release();
+    Check(after.size() >= seg.size() && before.size() + seg.size() >= after.size(),
+          "a rewrite changed more than one segment");
+    const size_t old = before.size() + seg.size() - after.size();
+    size_t k = 0;
+    while (k < after.size() && k < before.size() && after[k] == before[k])
+        ++k;
+    if (k + seg.size() > after.size())
+        k = after.size() - seg.size();
+    while (k > 0 && std::memcmp(after.data() + k, seg.data(), seg.size()) != 0)
+        --k;
+    Check(std::memcmp(after.data() + k, seg.data(), seg.size()) == 0 &&
+              std::memcmp(after.data(), before.data(), k) == 0 && k + old <= before.size() &&
+              std::memcmp(after.data() + k + seg.size(), before.data() + k + old,
+                          before.size() - k - old) == 0,
+          "a rewrite changed bytes outside the EXIF segment");
+    static const unsigned char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (fromMemory == eErrNoExif)
+        Check(old == 0, "a rewrite replaced a segment that was not EXIF");
+    else
+        Check(old >= 10 && before[k] == 0xFF && before[k + 1] == 0xE1 &&
+                  std::memcmp(before.data() + k + 4, kExif, 6) == 0,
+              "a rewrite replaced something other than the EXIF segment");
+    // (A file that shrank below the 128 bytes any read asks for is refused as too short.)
+    PlExifContext again;
+    Check(again.ReadFromFile(wide.c_str()) == (after.size() < 128 ? eErrFailed : eOk),
+          "a rewritten file does not read back");
+}
+
 } // namespace
 
 void FuzzExifRead(const uint8_t* data, size_t size)
 {
     PlExifContext ctx;
-    if (ctx.ReadFromData(data, static_cast<unsigned long>(size)) != eOk)
+    const EError e = ctx.ReadFromData(data, static_cast<unsigned long>(size));
+    if (size >= 128 && (e == eOk || e == eErrNoExif || e == eErrFailed))
+        FileRound(data, size, e, ctx);
+    if (e != eOk)
     {
         Check(ctx.GetNumTags() == 0, "a failed read left tags behind");
         return;

@@ -139,8 +139,12 @@ public:
     static Bytes Segment(uint8_t code, const std::string& payload)
     {
         const size_t length = 2 + payload.size();
-        Bytes s = {0xFF, code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-        s.insert(s.end(), payload.begin(), payload.end());
+        Bytes s(2 + length, 0);
+        s[0] = 0xFF;
+        s[1] = code;
+        s[2] = static_cast<uint8_t>(length >> 8);
+        s[3] = static_cast<uint8_t>(length);
+        std::copy(payload.begin(), payload.end(), s.begin() + 4);
         return s;
     }
 
