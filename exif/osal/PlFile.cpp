@@ -20,7 +20,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <cstdio>
+#include <mutex>
 #include <sys/random.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #endif
 #endif
 
@@ -356,7 +360,75 @@ bool CopyRange(int from, uint64_t offset, uint64_t size, int to)
     return true;
 }
 
-// Owner, permissions and content of the new file, made durable before it takes any name.
+#ifdef __linux__
+// Whether an ext3 or ext4 mount of the device orders a rename over an existing file after the
+// renamed file's data: journalled data or ordered mode (not writeback), and for ext4 the
+// allocation of delayed blocks at such a rename (auto_da_alloc) left on. Read from the mount
+// table once per device.
+bool ExtMountOrdersData(dev_t device)
+{
+    static std::mutex lock;
+    static dev_t known = 0;
+    static bool knownOrders = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (known == device && device != 0)
+        return knownOrders;
+    bool orders = false;
+    if (FILE* table = std::fopen("/proc/self/mountinfo", "re"))
+    {
+        const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+        char line[4096];
+        while (std::fgets(line, sizeof line, table))
+        {
+            // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPER-OPTIONS
+            std::string text(line);
+            size_t field = text.find(' ', text.find(' ') + 1);
+            if (field == std::string::npos || text.compare(field + 1, id.size() + 1, id + " ") != 0)
+                continue;
+            const size_t dash = text.find(" - ");
+            if (dash == std::string::npos)
+                break;
+            const std::string rest = text.substr(dash + 3);
+            const bool ext4 = rest.compare(0, 5, "ext4 ") == 0;
+            const bool ext3 = rest.compare(0, 5, "ext3 ") == 0;
+            std::string options = ",";
+            options += rest.substr(rest.rfind(' ') + 1);
+            orders = (ext4 || ext3) && options.find(",data=writeback") == std::string::npos &&
+                     (ext3 || options.find(",noauto_da_alloc") == std::string::npos);
+            break;
+        }
+        std::fclose(table);
+    }
+    known = device;
+    knownOrders = orders;
+    return orders;
+}
+#endif
+
+// Whether the file system holding `fd` keeps a file replaced by a rename whole across a power
+// cut without our syncing the new file first: where it commits such a rename only after the new
+// file's data (btrfs; ext3 and ext4 in their default modes), or where nothing outlives a power cut
+// anyway (tmpfs). Elsewhere, and wherever it cannot be told, the new file is synced.
+bool RenameKeepsDataWhole(int fd)
+{
+#ifdef __linux__
+    constexpr unsigned long kBtrfs = 0x9123683E, kExt = 0xEF53, kTmpfs = 0x01021994;
+    struct statfs fs;
+    struct stat st;
+    if (::fstatfs(fd, &fs) != 0 || ::fstat(fd, &st) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == kBtrfs || type == kTmpfs)
+        return true;
+    return type == kExt && ExtMountOrdersData(st.st_dev);
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+// Owner, permissions and content of the new file, made durable before it takes any name (by
+// a sync, or by the file system's own ordering of the rename that follows).
 bool Fill(int fd, const struct stat& original, int source, const SPlPart* parts, size_t count)
 {
     // Keep owner and permissions; a user who may not give the file away keeps it.
@@ -365,7 +437,7 @@ bool Fill(int fd, const struct stat& original, int source, const SPlPart* parts,
     for (size_t i = 0; ok && i < count; ++i)
         ok = parts[i].pData ? WriteAll(fd, parts[i].pData, static_cast<size_t>(parts[i].nSize))
                             : CopyRange(source, parts[i].nOffset, parts[i].nSize, fd);
-    return ok && ::fdatasync(fd) == 0;
+    return ok && (RenameKeepsDataWhole(source) || ::fdatasync(fd) == 0);
 }
 
 // Six characters for a temporary name, from the system's random source where it answers.
