@@ -420,3 +420,57 @@ TEST_F(ExifFile, AFailedWriteLeavesTheOriginalAndNoTemporaryFile)
     EXPECT_EQ(FilesInDir(), 1u);
 }
 #endif
+
+#ifdef _WIN32
+// The writing side of the test below, started by it as a process of its own: rewrites the file
+// it is given until it is killed. Skipped in an ordinary run.
+TEST(ExifFileKilledWriter, RewritesUntilKilled)
+{
+    wchar_t target[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"PL_EXIF_KILL_TARGET", target, MAX_PATH))
+        GTEST_SKIP() << "started only by ExifFile.AKilledWriteLeavesThePhotoWholeAndNothingBeside";
+    for (unsigned n = 0;; ++n)
+    {
+        PlExifContext ctx;
+        SetMake(ctx, n % 2 ? L"Odd" : L"Even");
+        ctx.WriteToFile(target);
+    }
+}
+
+TEST_F(ExifFile, AKilledWriteLeavesThePhotoWholeAndNothingBeside)
+{
+    Bytes original = Camera();
+    original.resize(12 << 20, 0x5A); // image data of a large photo
+    const fs::path p = Put("large.jpg", original);
+    const pltest::SJpegParts was = pltest::SplitJpeg(original);
+
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=ExifFileKilledWriter.RewritesUntilKilled";
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PL_EXIF_KILL_TARGET", p.wstring().c_str()));
+    unsigned seed = 7;
+    for (int i = 0; i < 12; ++i)
+    {
+        SCOPED_TRACE(i);
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi));
+        seed = seed * 1103515245u + 12345u;
+        Sleep(150 + (seed >> 16) % 400);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        EXPECT_EQ(FilesInDir(), 1u) << "nothing left beside the photo";
+        const pltest::SJpegParts is = pltest::SplitJpeg(Get(p));
+        EXPECT_EQ(is.rest, was.rest);
+        EXPECT_EQ(pltest::CountExifSegments(is), 1u);
+        PlExifContext ctx;
+        EXPECT_EQ(ctx.ReadFromFile(p.wstring().c_str()), eOk);
+    }
+    SetEnvironmentVariableW(L"PL_EXIF_KILL_TARGET", nullptr);
+}
+#endif
