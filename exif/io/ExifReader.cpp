@@ -68,6 +68,15 @@ EError ReadFile(CExifContext& ctx, PlOSAL::CPlFile& file, uint64_t size)
     return result;
 }
 
+// Opens the file for reading and tells its length: eErrFileOpen, or eErrFailed for a file too
+// short to be read.
+EError OpenForReading(const PlOSAL::PlWString& path, PlOSAL::CPlFile& file, uint64_t& size)
+{
+    if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eRead))
+        return eErrFileOpen;
+    return file.Size(size) && size >= kMinimumSize ? eOk : eErrFailed;
+}
+
 } // namespace
 
 EError CExifContext::ReadApp1FromFile(const PlOSAL::PlWString& path)
@@ -76,12 +85,9 @@ EError CExifContext::ReadApp1FromFile(const PlOSAL::PlWString& path)
     if (!IsJpegFileName(path))
         return eErrFileType;
     PlOSAL::CPlFile file;
-    if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eRead))
-        return eErrFileOpen;
     uint64_t size = 0;
-    if (!file.Size(size) || size < kMinimumSize)
-        return eErrFailed;
-    return ReadFile(*this, file, size);
+    const EError opened = OpenForReading(path, file, size);
+    return opened == eOk ? ReadFile(*this, file, size) : opened;
 }
 
 EError CExifContext::ReadApp1FromData(const uint8_t* data, uint32_t size)
@@ -103,11 +109,10 @@ EError CExifContext::ReadApp1FromData(const uint8_t* data, uint32_t size)
 EError CExifContext::ProbeFile(const PlOSAL::PlWString& path)
 {
     PlOSAL::CPlFile file;
-    if (!file.Open(PlOSAL::ToWide(path).c_str(), PlOSAL::CPlFile::eRead))
-        return eErrFileOpen;
     uint64_t size = 0;
-    if (!file.Size(size) || size < kMinimumSize)
-        return eErrFailed;
+    const EError opened = OpenForReading(path, file, size);
+    if (opened != eOk)
+        return opened;
     if (!IsJpegFileName(path))
         return eErrFileType;
     // The file is tagged when a read would succeed: the same walk, segment and parse, into a

@@ -31,6 +31,30 @@
 namespace PlOSAL
 {
 
+namespace
+{
+
+// Copies `size` bytes that `read` delivers from `offset` on to `write`, a megabyte at a time.
+template <typename TRead, typename TWrite>
+bool CopyThroughBuffer(uint64_t offset, uint64_t size, TRead read, TWrite write)
+{
+    constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunk]);
+    if (!buffer)
+        return false;
+    while (size > 0)
+    {
+        const size_t n = size < kChunk ? static_cast<size_t>(size) : kChunk;
+        if (!read(offset, buffer.get(), n) || !write(buffer.get(), n))
+            return false;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
 #ifdef _WIN32
 
 namespace
@@ -71,19 +95,9 @@ bool ReadAllAt(HANDLE h, uint64_t offset, uint8_t* p, size_t n)
 // Copies a range of one file to the current position of another through a buffer.
 bool CopyRange(HANDLE from, uint64_t offset, uint64_t size, HANDLE to)
 {
-    constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunk]);
-    if (!buffer)
-        return false;
-    while (size > 0)
-    {
-        const size_t n = size < kChunk ? static_cast<size_t>(size) : kChunk;
-        if (!ReadAllAt(from, offset, buffer.get(), n) || !WriteAll(to, buffer.get(), n))
-            return false;
-        offset += n;
-        size -= n;
-    }
-    return true;
+    return CopyThroughBuffer(
+        offset, size, [&](uint64_t at, uint8_t* p, size_t n) { return ReadAllAt(from, at, p, n); },
+        [&](const uint8_t* p, size_t n) { return WriteAll(to, p, n); });
 }
 
 // Marks the open file for deletion when its last handle closes (or takes the mark back).
@@ -345,19 +359,9 @@ bool CopyRange(int from, uint64_t offset, uint64_t size, int to)
     if (size == 0)
         return true;
 #endif
-    constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunk]);
-    if (!buffer)
-        return false;
-    while (size > 0)
-    {
-        const size_t n = size < kChunk ? static_cast<size_t>(size) : kChunk;
-        if (!ReadAllAt(from, offset, buffer.get(), n) || !WriteAll(to, buffer.get(), n))
-            return false;
-        offset += n;
-        size -= n;
-    }
-    return true;
+    return CopyThroughBuffer(
+        offset, size, [&](uint64_t at, uint8_t* p, size_t n) { return ReadAllAt(from, at, p, n); },
+        [&](const uint8_t* p, size_t n) { return WriteAll(to, p, n); });
 }
 
 #ifdef __linux__
