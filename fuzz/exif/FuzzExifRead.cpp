@@ -104,18 +104,23 @@ std::vector<unsigned char> Slurp(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A folder for the file round of each input: in memory where the system has one.
+// The file of the file round, in memory where the system offers it; removed at exit.
 const std::string& ScratchFile()
 {
-    static const std::string path = []
+    static const struct SScratch
     {
-        std::error_code ec;
-        const std::filesystem::path shm = "/dev/shm";
-        const std::filesystem::path dir =
-            std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-        return (dir / ("fuzz_exif_" + std::to_string(::getpid()) + ".jpg")).string();
-    }();
-    return path;
+        std::string path;
+        ~SScratch() { std::remove(path.c_str()); }
+    } scratch{[]
+              {
+                  std::error_code ec;
+                  const std::filesystem::path shm = "/dev/shm";
+                  const std::filesystem::path dir = std::filesystem::is_directory(shm, ec)
+                                                        ? shm
+                                                        : std::filesystem::temp_directory_path();
+                  return (dir / ("fuzz_exif_" + std::to_string(::getpid()) + ".jpg")).string();
+              }()};
+    return scratch.path;
 }
 
 // The same bytes as a file: the walk through the file gives the answers the walk through
