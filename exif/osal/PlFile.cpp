@@ -216,7 +216,12 @@ bool CPlFile::Replace(const SPlPart* parts, size_t count)
 {
     if (!IsOpen())
         return false;
-    const std::wstring path = m_pszPath;
+    // The rename of the open file takes a full path.
+    std::wstring path = m_pszPath;
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(m_pszPath, MAX_PATH * 4, full, nullptr);
+    if (length > 0 && length < MAX_PATH * 4)
+        path.assign(full, length);
     const size_t slash = path.find_last_of(L"\\/");
     const std::wstring dir =
         slash == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, slash + 1);
