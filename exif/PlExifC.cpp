@@ -5,6 +5,7 @@
 
 #include "PlExifC.h"
 
+#include "ExifGuard.h"
 #include "PlExif.h"
 #include "io/TiffWalker.h"
 
@@ -23,6 +24,13 @@ struct plexif_context
 namespace
 {
 
+// A text of a tag list entry: the library's answer and, on success, the text.
+struct SListText
+{
+    EError eResult = eErrNotFound;
+    std::string strText;
+};
+
 // One entry of a tag list.
 struct SListEntry
 {
@@ -32,10 +40,8 @@ struct SListEntry
     uint16_t wType = 0;
     uint32_t nCount = 0;
     std::vector<uint8_t> raw;
-    EError eName = eErrNotFound;
-    std::string strName;
-    EError eValue = eErrNotFound;
-    std::string strValue;
+    SListText name;
+    SListText value;
 };
 
 } // namespace
@@ -160,23 +166,6 @@ int FindId(unsigned directory, uint16_t tag)
     return -1;
 }
 
-// No exception leaves the interface: allocation failures become eErrOutOfMemory.
-template <class F> plexif_error Guarded(F&& body) noexcept
-{
-    try
-    {
-        return body();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return eErrOutOfMemory;
-    }
-    catch (...)
-    {
-        return eErrFailed;
-    }
-}
-
 // UTF-8 to the library's wide texts: UTF-16 code units, one per wchar_t on every platform.
 // False for text that is not valid UTF-8 (overlong forms and surrogates included).
 bool Utf8ToWide(const char* text, std::wstring& out)
@@ -272,7 +261,7 @@ void SetSize(size_t* size, size_t value)
 }
 
 // The copy-out convention of PlExifC.h for bytes.
-plexif_error CopyOut(const void* data, size_t length, void* buffer, size_t capacity, size_t* size)
+EError CopyOut(const void* data, size_t length, void* buffer, size_t capacity, size_t* size)
 {
     SetSize(size, length);
     if (buffer == nullptr && capacity == 0)
@@ -291,16 +280,16 @@ plexif_error CopyOut(const void* data, size_t length, void* buffer, size_t capac
 
 // The same for texts: the NUL counts, and a buffer that does not receive the text gets an
 // empty one.
-plexif_error CopyText(const std::string& text, char* buffer, size_t capacity, size_t* size)
+EError CopyText(const std::string& text, char* buffer, size_t capacity, size_t* size)
 {
-    const plexif_error e = CopyOut(text.c_str(), text.size() + 1, buffer, capacity, size);
+    const EError e = CopyOut(text.c_str(), text.size() + 1, buffer, capacity, size);
     if (e != eOk && buffer != nullptr && capacity > 0)
         buffer[0] = '\0';
     return e;
 }
 
 // A failed copy-out: its code, no size, an empty text.
-plexif_error Failed(plexif_error e, char* buffer, size_t capacity, size_t* size)
+EError Failed(EError e, char* buffer, size_t capacity, size_t* size)
 {
     SetSize(size, 0);
     if (buffer != nullptr && capacity > 0)
@@ -308,7 +297,7 @@ plexif_error Failed(plexif_error e, char* buffer, size_t capacity, size_t* size)
     return e;
 }
 
-plexif_error Failed(plexif_error e, size_t* size)
+EError Failed(EError e, size_t* size)
 {
     SetSize(size, 0);
     return e;
@@ -341,12 +330,12 @@ private:
 };
 
 // Runs `read` on a present tag of the context (the managed tags included).
-template <class F> plexif_error ReadTag(const plexif_context* context, int id, F&& read)
+template <class F> EError ReadTag(const plexif_context* context, int id, F&& read)
 {
     if (context == nullptr)
         return eErrFailed;
     return Guarded(
-        [&]() -> plexif_error
+        [&]() -> EError
         {
             CTagRef tag;
             const EError e = context->context.GetTag(TagId(id), tag.Out());
@@ -361,12 +350,12 @@ template <class F> plexif_error ReadTag(const plexif_context* context, int id, F
 
 // Creates the tag where missing and runs `write` on it; a tag created for a failed write is
 // removed again, so the context is as it was.
-template <class F> plexif_error WriteTag(plexif_context* context, int id, F&& write)
+template <class F> EError WriteTag(plexif_context* context, int id, F&& write)
 {
     if (context == nullptr)
         return eErrFailed;
     return Guarded(
-        [&]() -> plexif_error
+        [&]() -> EError
         {
             CTagRef existing;
             const bool existed = context->context.GetTag(TagId(id), existing.Out()) == eOk;
@@ -386,13 +375,62 @@ template <class F> plexif_error WriteTag(plexif_context* context, int id, F&& wr
 }
 
 // Checks an array argument: present unless empty, and small enough for a segment.
-plexif_error CheckArray(const void* values, size_t count, size_t elementSize)
+EError CheckArray(const void* values, size_t count, size_t elementSize)
 {
     if (values == nullptr && count != 0)
         return eErrFailed;
     if (count > kMaxValueBytes / elementSize)
         return eErrTooLarge;
     return eOk;
+}
+
+// A typed read of the first element into a fixed-width value.
+template <class TOut, class TLib>
+EError ReadScalar(const plexif_context* context, int id, EError (IPlExifTag::*get)(TLib&) const,
+                  TOut* value)
+{
+    if (value == nullptr)
+        return eErrFailed;
+    return ReadTag(context, id,
+                   [&](const IPlExifTag& tag)
+                   {
+                       TLib v{};
+                       const EError e = (tag.*get)(v);
+                       if (e == eOk)
+                           *value = static_cast<TOut>(v);
+                       return e;
+                   });
+}
+
+// A text of a tag (display value or ASCII string), copied out as UTF-8.
+EError ReadText(const plexif_context* context, int id,
+                EError (IPlExifTag::*get)(IPlExifString*&) const, char* buffer, size_t capacity,
+                size_t* size)
+{
+    const EError e = ReadTag(context, id,
+                             [&](const IPlExifTag& tag) -> EError
+                             {
+                                 IPlExifString* text = nullptr;
+                                 const EError got = (tag.*get)(text);
+                                 if (got != eOk)
+                                     return got;
+                                 return CopyText(TakeText(text), buffer, capacity, size);
+                             });
+    return e == eOk || e == eErrTooLarge ? e : Failed(e, buffer, capacity, size);
+}
+
+// An array write: the array checked, then `write(tag, count)` on the tag.
+template <class T, class F>
+EError WriteValues(plexif_context* context, int id, const T* values, size_t count,
+                   size_t elementSize, F&& write)
+{
+    if (context == nullptr)
+        return eErrFailed;
+    const EError checked = CheckArray(values, count, elementSize);
+    if (checked != eOk)
+        return checked;
+    return WriteTag(context, id,
+                    [&](IPlExifTag& tag) { return write(tag, static_cast<unsigned long>(count)); });
 }
 
 // --- The tag list --------------------------------------------------------------------------
@@ -462,11 +500,13 @@ void DescribeEntry(const PlExifContext& context, SListEntry& entry)
         return;
     }
     IPlExifString* text = nullptr;
-    entry.eName = (*tag).GetDisplayName(text);
-    entry.strName = entry.eName == eOk ? TakeText(text) : std::string();
+    entry.name.eResult = (*tag).GetDisplayName(text);
+    if (entry.name.eResult == eOk)
+        entry.name.strText = TakeText(text);
     text = nullptr;
-    entry.eValue = (*tag).GetValueText(text);
-    entry.strValue = entry.eValue == eOk ? TakeText(text) : std::string();
+    entry.value.eResult = (*tag).GetValueText(text);
+    if (entry.value.eResult == eOk)
+        entry.value.strText = TakeText(text);
 }
 
 const SListEntry* ListEntry(const plexif_tag_list* list, size_t index)
@@ -474,9 +514,22 @@ const SListEntry* ListEntry(const plexif_tag_list* list, size_t index)
     return list != nullptr && index < list->entries.size() ? &list->entries[index] : nullptr;
 }
 
-plexif_error EntryError(const plexif_tag_list* list)
+EError EntryError(const plexif_tag_list* list)
 {
     return list == nullptr ? eErrFailed : eErrEndOfTags;
+}
+
+// Copies out one of an entry's texts.
+EError CopyListText(const plexif_tag_list* list, size_t index, SListText SListEntry::*member,
+                    char* buffer, size_t capacity, size_t* size)
+{
+    const SListEntry* entry = ListEntry(list, index);
+    if (entry == nullptr)
+        return Failed(EntryError(list), buffer, capacity, size);
+    const SListText& text = entry->*member;
+    if (text.eResult != eOk)
+        return Failed(text.eResult, buffer, capacity, size);
+    return Guarded([&] { return CopyText(text.strText, buffer, capacity, size); });
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b)
@@ -523,7 +576,7 @@ plexif_error PLEXIF_CALL plexif_read_file(plexif_context* context, const char* p
     if (context == nullptr)
         return eErrFailed;
     return Guarded(
-        [&]() -> plexif_error
+        [&]() -> EError
         {
             std::wstring wide;
             if (path == nullptr || !Utf8ToWide(path, wide))
@@ -551,7 +604,7 @@ plexif_error PLEXIF_CALL plexif_read_data(plexif_context* context, const void* d
 plexif_error PLEXIF_CALL plexif_is_tagged_file(const char* path)
 {
     return Guarded(
-        [&]() -> plexif_error
+        [&]() -> EError
         {
             std::wstring wide;
             if (path == nullptr || !Utf8ToWide(path, wide))
@@ -565,7 +618,7 @@ plexif_error PLEXIF_CALL plexif_write_file(const plexif_context* context, const 
     if (context == nullptr)
         return eErrFailed;
     return Guarded(
-        [&]() -> plexif_error
+        [&]() -> EError
         {
             std::wstring wide;
             if (path == nullptr || !Utf8ToWide(path, wide))
@@ -583,7 +636,7 @@ plexif_error PLEXIF_CALL plexif_write_app1(const plexif_context* context, void* 
     const EError e = context->context.WriteWholeApp1ToBuffer(app1);
     if (e != eOk || app1 == nullptr)
         return Failed(e != eOk ? e : eErrFailed, size);
-    const plexif_error copied = CopyOut(app1->GetData(), app1->GetSize(), buffer, capacity, size);
+    const EError copied = CopyOut(app1->GetData(), app1->GetSize(), buffer, capacity, size);
     app1->Release();
     return copied;
 }
@@ -603,7 +656,7 @@ plexif_error PLEXIF_CALL plexif_list_tags(const plexif_context* context, plexif_
     if (context == nullptr || list == nullptr)
         return eErrFailed;
     return Guarded(
-        [&]() -> plexif_error
+        [&]() -> EError
         {
             auto* out = new plexif_tag_list;
             struct SOwner
@@ -681,23 +734,13 @@ plexif_error PLEXIF_CALL plexif_list_raw(const plexif_tag_list* list, size_t ind
 plexif_error PLEXIF_CALL plexif_list_display_name(const plexif_tag_list* list, size_t index,
                                                   char* buffer, size_t capacity, size_t* size)
 {
-    const SListEntry* entry = ListEntry(list, index);
-    if (entry == nullptr)
-        return Failed(EntryError(list), buffer, capacity, size);
-    if (entry->eName != eOk)
-        return Failed(entry->eName, buffer, capacity, size);
-    return Guarded([&] { return CopyText(entry->strName, buffer, capacity, size); });
+    return CopyListText(list, index, &SListEntry::name, buffer, capacity, size);
 }
 
 plexif_error PLEXIF_CALL plexif_list_value_text(const plexif_tag_list* list, size_t index,
                                                 char* buffer, size_t capacity, size_t* size)
 {
-    const SListEntry* entry = ListEntry(list, index);
-    if (entry == nullptr)
-        return Failed(EntryError(list), buffer, capacity, size);
-    if (entry->eValue != eOk)
-        return Failed(entry->eValue, buffer, capacity, size);
-    return Guarded([&] { return CopyText(entry->strValue, buffer, capacity, size); });
+    return CopyListText(list, index, &SListEntry::value, buffer, capacity, size);
 }
 
 // --- Tags by id ------------------------------------------------------------------------------
@@ -717,61 +760,22 @@ plexif_error PLEXIF_CALL plexif_tag_type(const plexif_context* context, int id, 
 plexif_error PLEXIF_CALL plexif_get_value_text(const plexif_context* context, int id, char* buffer,
                                                size_t capacity, size_t* size)
 {
-    const plexif_error e = ReadTag(context, id,
-                                   [&](const IPlExifTag& tag) -> plexif_error
-                                   {
-                                       IPlExifString* text = nullptr;
-                                       const EError got = tag.GetValueText(text);
-                                       if (got != eOk)
-                                           return got;
-                                       return CopyText(TakeText(text), buffer, capacity, size);
-                                   });
-    return e == eOk || e == eErrTooLarge ? e : Failed(e, buffer, capacity, size);
+    return ReadText(context, id, &IPlExifTag::GetValueText, buffer, capacity, size);
 }
 
 plexif_error PLEXIF_CALL plexif_get_short(const plexif_context* context, int id, uint16_t* value)
 {
-    if (value == nullptr)
-        return eErrFailed;
-    return ReadTag(context, id,
-                   [&](const IPlExifTag& tag)
-                   {
-                       unsigned short v = 0;
-                       const EError e = tag.GetShort(v);
-                       if (e == eOk)
-                           *value = v;
-                       return e;
-                   });
+    return ReadScalar(context, id, &IPlExifTag::GetShort, value);
 }
 
 plexif_error PLEXIF_CALL plexif_get_long(const plexif_context* context, int id, uint32_t* value)
 {
-    if (value == nullptr)
-        return eErrFailed;
-    return ReadTag(context, id,
-                   [&](const IPlExifTag& tag)
-                   {
-                       unsigned long v = 0;
-                       const EError e = tag.GetLong(v);
-                       if (e == eOk)
-                           *value = static_cast<uint32_t>(v);
-                       return e;
-                   });
+    return ReadScalar(context, id, &IPlExifTag::GetLong, value);
 }
 
 plexif_error PLEXIF_CALL plexif_get_slong(const plexif_context* context, int id, int32_t* value)
 {
-    if (value == nullptr)
-        return eErrFailed;
-    return ReadTag(context, id,
-                   [&](const IPlExifTag& tag)
-                   {
-                       long v = 0;
-                       const EError e = tag.GetSLong(v);
-                       if (e == eOk)
-                           *value = static_cast<int32_t>(v);
-                       return e;
-                   });
+    return ReadScalar(context, id, &IPlExifTag::GetSLong, value);
 }
 
 plexif_error PLEXIF_CALL plexif_get_rational(const plexif_context* context, int id,
@@ -796,16 +800,7 @@ plexif_error PLEXIF_CALL plexif_get_rational(const plexif_context* context, int 
 plexif_error PLEXIF_CALL plexif_get_string(const plexif_context* context, int id, char* buffer,
                                            size_t capacity, size_t* size)
 {
-    const plexif_error e = ReadTag(context, id,
-                                   [&](const IPlExifTag& tag) -> plexif_error
-                                   {
-                                       IPlExifString* text = nullptr;
-                                       const EError got = tag.GetString(text);
-                                       if (got != eOk)
-                                           return got;
-                                       return CopyText(TakeText(text), buffer, capacity, size);
-                                   });
-    return e == eOk || e == eErrTooLarge ? e : Failed(e, buffer, capacity, size);
+    return ReadText(context, id, &IPlExifTag::GetString, buffer, capacity, size);
 }
 
 plexif_error PLEXIF_CALL plexif_get_datetime(const plexif_context* context, int id,
@@ -819,16 +814,8 @@ plexif_error PLEXIF_CALL plexif_get_datetime(const plexif_context* context, int 
                        SYSTEMTIME t{};
                        const EError e = tag.GetDateTime(t);
                        if (e == eOk)
-                       {
-                           value->year = t.wYear;
-                           value->month = t.wMonth;
-                           value->day_of_week = t.wDayOfWeek;
-                           value->day = t.wDay;
-                           value->hour = t.wHour;
-                           value->minute = t.wMinute;
-                           value->second = t.wSecond;
-                           value->milliseconds = t.wMilliseconds;
-                       }
+                           *value = {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+                                     t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
                        return e;
                    });
 }
@@ -836,31 +823,26 @@ plexif_error PLEXIF_CALL plexif_get_datetime(const plexif_context* context, int 
 plexif_error PLEXIF_CALL plexif_get_undefined(const plexif_context* context, int id, void* buffer,
                                               size_t capacity, size_t* size)
 {
-    const plexif_error e =
-        ReadTag(context, id,
-                [&](const IPlExifTag& tag) -> plexif_error
-                {
-                    IPlExifBuffer* bytes = nullptr;
-                    const EError got = tag.GetUndefined(bytes);
-                    if (got != eOk || bytes == nullptr)
-                        return got != eOk ? got : eErrFailed;
-                    const plexif_error copied =
-                        CopyOut(bytes->GetData(), bytes->GetSize(), buffer, capacity, size);
-                    bytes->Release();
-                    return copied;
-                });
+    const EError e = ReadTag(context, id,
+                             [&](const IPlExifTag& tag) -> EError
+                             {
+                                 IPlExifBuffer* bytes = nullptr;
+                                 const EError got = tag.GetUndefined(bytes);
+                                 if (got != eOk || bytes == nullptr)
+                                     return got != eOk ? got : eErrFailed;
+                                 const EError copied = CopyOut(bytes->GetData(), bytes->GetSize(),
+                                                               buffer, capacity, size);
+                                 bytes->Release();
+                                 return copied;
+                             });
     return e == eOk || e == eErrTooLarge ? e : Failed(e, size);
 }
 
 plexif_error PLEXIF_CALL plexif_set_bytes(plexif_context* context, int id, const uint8_t* values,
                                           size_t count)
 {
-    const plexif_error checked = CheckArray(values, count, 1);
-    if (checked != eOk)
-        return context ? checked : eErrFailed;
-    return WriteTag(context, id,
-                    [&](IPlExifTag& tag)
-                    { return tag.SetBytes(values, static_cast<unsigned long>(count)); });
+    return WriteValues(context, id, values, count, 1,
+                       [&](IPlExifTag& tag, unsigned long n) { return tag.SetBytes(values, n); });
 }
 
 plexif_error PLEXIF_CALL plexif_set_string(plexif_context* context, int id, const char* text)
@@ -868,8 +850,7 @@ plexif_error PLEXIF_CALL plexif_set_string(plexif_context* context, int id, cons
     if (text == nullptr)
         return eErrFailed;
     std::wstring wide;
-    const plexif_error converted =
-        Guarded([&]() -> plexif_error { return Utf8ToWide(text, wide) ? eOk : eErrFailed; });
+    const EError converted = Guarded([&] { return Utf8ToWide(text, wide) ? eOk : eErrFailed; });
     if (converted != eOk)
         return converted;
     return WriteTag(context, id, [&](IPlExifTag& tag) { return tag.SetString(wide.c_str()); });
@@ -878,68 +859,49 @@ plexif_error PLEXIF_CALL plexif_set_string(plexif_context* context, int id, cons
 plexif_error PLEXIF_CALL plexif_set_shorts(plexif_context* context, int id, const uint16_t* values,
                                            size_t count)
 {
-    const plexif_error checked = CheckArray(values, count, 2);
-    if (checked != eOk)
-        return context ? checked : eErrFailed;
-    return WriteTag(context, id,
-                    [&](IPlExifTag& tag)
-                    { return tag.SetShorts(values, static_cast<unsigned long>(count)); });
+    return WriteValues(context, id, values, count, 2,
+                       [&](IPlExifTag& tag, unsigned long n) { return tag.SetShorts(values, n); });
 }
 
 plexif_error PLEXIF_CALL plexif_set_longs(plexif_context* context, int id, const uint32_t* values,
                                           size_t count)
 {
-    const plexif_error checked = CheckArray(values, count, 4);
-    if (checked != eOk)
-        return context ? checked : eErrFailed;
-    return WriteTag(context, id,
-                    [&](IPlExifTag& tag)
-                    {
-                        const std::vector<unsigned long> longs(values, values + count);
-                        return tag.SetLongs(longs.data(), static_cast<unsigned long>(count));
-                    });
+    return WriteValues(context, id, values, count, 4,
+                       [&](IPlExifTag& tag, unsigned long n)
+                       {
+                           const std::vector<unsigned long> longs(values, values + count);
+                           return tag.SetLongs(longs.data(), n);
+                       });
 }
 
 plexif_error PLEXIF_CALL plexif_set_rationals(plexif_context* context, int id,
                                               const uint32_t* pairs, size_t count)
 {
-    const plexif_error checked = CheckArray(pairs, count, 8);
-    if (checked != eOk)
-        return context ? checked : eErrFailed;
-    return WriteTag(context, id,
-                    [&](IPlExifTag& tag)
-                    {
-                        const std::vector<unsigned long> longs(pairs, pairs + 2 * count);
-                        return tag.SetRationals(longs.data(), static_cast<unsigned long>(count));
-                    });
+    return WriteValues(context, id, pairs, count, 8,
+                       [&](IPlExifTag& tag, unsigned long n)
+                       {
+                           const std::vector<unsigned long> longs(pairs, pairs + 2 * count);
+                           return tag.SetRationals(longs.data(), n);
+                       });
 }
 
 plexif_error PLEXIF_CALL plexif_set_srationals(plexif_context* context, int id,
                                                const int32_t* pairs, size_t count)
 {
-    const plexif_error checked = CheckArray(pairs, count, 8);
-    if (checked != eOk)
-        return context ? checked : eErrFailed;
-    return WriteTag(context, id,
-                    [&](IPlExifTag& tag)
-                    {
-                        const std::vector<long> longs(pairs, pairs + 2 * count);
-                        return tag.SetSRationals(longs.data(), static_cast<unsigned long>(count));
-                    });
+    return WriteValues(context, id, pairs, count, 8,
+                       [&](IPlExifTag& tag, unsigned long n)
+                       {
+                           const std::vector<long> longs(pairs, pairs + 2 * count);
+                           return tag.SetSRationals(longs.data(), n);
+                       });
 }
 
 plexif_error PLEXIF_CALL plexif_set_undefined(plexif_context* context, int id, const void* bytes,
                                               size_t size)
 {
-    const plexif_error checked = CheckArray(bytes, size, 1);
-    if (checked != eOk)
-        return context ? checked : eErrFailed;
-    return WriteTag(context, id,
-                    [&](IPlExifTag& tag)
-                    {
-                        return tag.SetUndefined(static_cast<const unsigned char*>(bytes),
-                                                static_cast<unsigned long>(size));
-                    });
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    return WriteValues(context, id, data, size, 1,
+                       [&](IPlExifTag& tag, unsigned long n) { return tag.SetUndefined(data, n); });
 }
 
 plexif_error PLEXIF_CALL plexif_remove_tag(plexif_context* context, int id)
@@ -1023,8 +985,8 @@ plexif_error PLEXIF_CALL plexif_tag_info(int id, unsigned* directory, unsigned* 
 
 plexif_error PLEXIF_CALL plexif_display_name(int id, char* buffer, size_t capacity, size_t* size)
 {
-    const plexif_error e = Guarded(
-        [&]() -> plexif_error
+    const EError e = Guarded(
+        [&]() -> EError
         {
             const PlExifContext context;
             IPlExifString* name = nullptr;
