@@ -3,6 +3,7 @@
 #include "plcore/ByteOrder.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plcore
 {
@@ -13,6 +14,7 @@ constexpr uint32_t kOptionalHeader = 24; // from the PE signature
 constexpr uint16_t kPe32Magic = 0x10B;
 constexpr uint32_t kMaxDirectories = 16;
 constexpr size_t kSectionHeaderSize = 40;
+constexpr size_t kNoDirectory = std::numeric_limits<size_t>::max();
 
 char16_t FoldAscii(char16_t c)
 {
@@ -112,6 +114,7 @@ PeError CPeImage::Parse(std::span<const uint8_t> image)
             }
         }
     }
+    ReadResourceTree();
     return PeError::None;
 }
 
@@ -140,7 +143,36 @@ std::optional<uint64_t> CPeImage::RvaToOffset(uint32_t rva, uint32_t size) const
     return std::nullopt;
 }
 
-bool CPeImage::ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries) const
+void CPeImage::KeyIndex::Add(const PeResourceKey& key, size_t value)
+{
+    if (key.name.empty())
+    {
+        m_ids.try_emplace(key.id, value);
+        return;
+    }
+    std::u16string folded = key.name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+    m_names.try_emplace(std::move(folded), value);
+}
+
+std::optional<size_t> CPeImage::KeyIndex::Find(const PeResourceKey& key) const
+{
+    if (key.name.empty())
+    {
+        const auto it = m_ids.find(key.id);
+        return it == m_ids.end() ? std::nullopt : std::optional<size_t>(it->second);
+    }
+    std::u16string folded = key.name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+    const auto it = m_names.find(folded);
+    return it == m_names.end() ? std::nullopt : std::optional<size_t>(it->second);
+}
+
+// Reads the entries of the directory at `offset`. Names are decoded against `nameBudget`, the
+// bytes of names still allowed: a tree whose names would add up to more than it holds reuses the
+// same string over and over, and its directory is refused.
+bool CPeImage::ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries,
+                             uint64_t& nameBudget) const
 {
     entries.clear();
     const uint64_t size = m_resources.size();
@@ -150,6 +182,7 @@ bool CPeImage::ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries) co
     const uint32_t count = uint32_t{ReadLe16(p + offset + 12)} + ReadLe16(p + offset + 14);
     if (!InRange(size, uint64_t{offset} + 16, uint64_t{count} * 8))
         return false;
+    entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* e = p + offset + 16 + 8 * i;
@@ -164,8 +197,12 @@ bool CPeImage::ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries) co
             const uint16_t length = ReadLe16(p + at);
             if (length == 0 || !InRange(size, uint64_t{at} + 2, uint64_t{length} * 2))
                 continue;
+            if (uint64_t{length} * 2 + 2 > nameBudget)
+                return false;
+            nameBudget -= uint64_t{length} * 2 + 2;
+            entry.key.name.resize(length);
             for (uint16_t c = 0; c < length; ++c)
-                entry.key.name.push_back(static_cast<char16_t>(ReadLe16(p + at + 2 + 2 * c)));
+                entry.key.name[c] = static_cast<char16_t>(ReadLe16(p + at + 2 + 2 * c));
         }
         else
         {
@@ -178,59 +215,95 @@ bool CPeImage::ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries) co
     return true;
 }
 
-const CPeImage::DirEntry* CPeImage::Find(const std::vector<DirEntry>& entries,
-                                         const PeResourceKey& key) const
+// Only the first language counts, so only the first entry of a language directory is read.
+void CPeImage::ReadFirstLanguage(uint32_t offset, TypeDirectory::Named& named) const
 {
-    for (const DirEntry& e : entries)
-    {
-        if (ResourceKeyEquals(e.key, key))
-            return &e;
-    }
-    return nullptr;
+    const uint64_t size = m_resources.size();
+    const uint8_t* p = m_resources.data();
+    if (!InRange(size, offset, 16 + 8))
+        return;
+    if (uint32_t{ReadLe16(p + offset + 12)} + ReadLe16(p + offset + 14) == 0)
+        return;
+    const uint32_t data = ReadLe32(p + offset + 16 + 4);
+    if ((data & 0x80000000u) != 0 || !InRange(size, data, 16))
+        return;
+    named.hasData = true;
+    named.rva = ReadLe32(p + data);
+    named.size = ReadLe32(p + data + 4);
 }
 
-std::optional<uint32_t> CPeImage::SubDirectory(const PeResourceKey& type) const
+void CPeImage::ReadResourceTree()
 {
+    uint64_t nameBudget = m_resources.size();
     std::vector<DirEntry> types;
-    if (m_resources.empty() || !ReadDirectory(0, types))
-        return std::nullopt;
-    const DirEntry* t = Find(types, type);
-    if (t == nullptr || !t->isDirectory)
-        return std::nullopt;
-    return t->target;
+    if (m_resources.empty() || !ReadDirectory(0, types, nameBudget))
+        return;
+    std::unordered_map<uint32_t, size_t> directoryAt; // offset of a type directory to its index
+    std::vector<DirEntry> names;
+    for (const DirEntry& type : types)
+    {
+        if (m_types.Find(type.key))
+            continue; // a later duplicate is never looked at
+        if (!type.isDirectory)
+        {
+            m_types.Add(type.key, kNoDirectory);
+            continue;
+        }
+        const auto [known, added] = directoryAt.try_emplace(type.target, m_typeDirectories.size());
+        m_types.Add(type.key, known->second);
+        if (!added)
+            continue;
+        TypeDirectory& directory = m_typeDirectories.emplace_back();
+        if (!ReadDirectory(type.target, names, nameBudget))
+            continue;
+        directory.entries.reserve(names.size());
+        for (DirEntry& name : names)
+        {
+            if (directory.byKey.Find(name.key))
+                continue;
+            directory.byKey.Add(name.key, directory.entries.size());
+            TypeDirectory::Named& named = directory.entries.emplace_back();
+            named.key = std::move(name.key);
+            if (name.isDirectory)
+                ReadFirstLanguage(name.target, named);
+        }
+    }
+}
+
+const CPeImage::TypeDirectory* CPeImage::FindType(const PeResourceKey& type) const
+{
+    const std::optional<size_t> index = m_types.Find(type);
+    if (!index || *index == kNoDirectory)
+        return nullptr;
+    return &m_typeDirectories[*index];
 }
 
 std::optional<PeResourceData> CPeImage::FindResourceData(const PeResourceKey& type,
                                                          const PeResourceKey& name) const
 {
-    const std::optional<uint32_t> typeDir = SubDirectory(type);
-    std::vector<DirEntry> entries;
-    if (!typeDir || !ReadDirectory(*typeDir, entries))
+    const TypeDirectory* directory = FindType(type);
+    if (directory == nullptr)
         return std::nullopt;
-    const DirEntry* n = Find(entries, name);
-    if (n == nullptr || !n->isDirectory || !ReadDirectory(n->target, entries) || entries.empty())
+    const std::optional<size_t> index = directory->byKey.Find(name);
+    if (!index)
         return std::nullopt;
-    const DirEntry& language = entries.front();
-    if (language.isDirectory || !InRange(m_resources.size(), language.target, 16))
+    const TypeDirectory::Named& named = directory->entries[*index];
+    if (!named.hasData)
         return std::nullopt;
-    const uint8_t* d = m_resources.data() + language.target;
-    const uint32_t rva = ReadLe32(d);
-    const uint32_t size = ReadLe32(d + 4);
-    const std::optional<uint64_t> offset = RvaToOffset(rva, size);
+    const std::optional<uint64_t> offset = RvaToOffset(named.rva, named.size);
     if (!offset)
         return std::nullopt;
-    return PeResourceData{*offset, size};
+    return PeResourceData{*offset, named.size};
 }
 
 std::vector<PeResourceKey> CPeImage::ResourceNames(const PeResourceKey& type) const
 {
     std::vector<PeResourceKey> names;
-    const std::optional<uint32_t> typeDir = SubDirectory(type);
-    std::vector<DirEntry> entries;
-    if (typeDir && ReadDirectory(*typeDir, entries))
+    if (const TypeDirectory* directory = FindType(type))
     {
-        for (DirEntry& e : entries)
-            names.push_back(std::move(e.key));
+        names.reserve(directory->entries.size());
+        for (const TypeDirectory::Named& named : directory->entries)
+            names.push_back(named.key);
     }
     return names;
 }

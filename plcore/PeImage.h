@@ -1,5 +1,7 @@
 // CPeImage: a read-only view of the headers, sections and resource tree of a PE32 image held in
 // memory. Portable (no Windows header); it never reads outside the buffer it was given.
+// The resource tree is read once, when the image is parsed, each directory of it at most once,
+// so the work stays linear in the size of the image however its directories point at each other.
 // One object per thread; the buffer must outlive the object.
 #pragma once
 
@@ -7,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plcore
@@ -90,9 +93,35 @@ private:
         uint32_t target = 0; // offset from the tree's root
         bool isDirectory = false;
     };
-    bool ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries) const;
-    const DirEntry* Find(const std::vector<DirEntry>& entries, const PeResourceKey& key) const;
-    std::optional<uint32_t> SubDirectory(const PeResourceKey& type) const;
+    // Finds the first of several entries with equal keys, in constant time.
+    class KeyIndex
+    {
+    public:
+        void Add(const PeResourceKey& key, size_t value); // keeps an earlier value
+        std::optional<size_t> Find(const PeResourceKey& key) const;
+
+    private:
+        std::unordered_map<uint16_t, size_t> m_ids;
+        std::unordered_map<std::u16string, size_t> m_names; // names with ASCII letters folded
+    };
+    // The named entries of one type, with the data entry of each one's first language.
+    struct TypeDirectory
+    {
+        struct Named
+        {
+            PeResourceKey key;
+            bool hasData = false;
+            uint32_t rva = 0;
+            uint32_t size = 0;
+        };
+        std::vector<Named> entries;
+        KeyIndex byKey;
+    };
+
+    void ReadResourceTree();
+    bool ReadDirectory(uint32_t offset, std::vector<DirEntry>& entries, uint64_t& nameBudget) const;
+    void ReadFirstLanguage(uint32_t offset, TypeDirectory::Named& named) const;
+    const TypeDirectory* FindType(const PeResourceKey& type) const;
 
     std::span<const uint8_t> m_image;
     uint32_t m_nPeOffset = 0;
@@ -105,6 +134,8 @@ private:
     std::vector<PeSection> m_sections;
     // The resource tree, as a window into the image: offsets inside it are relative to its start.
     std::span<const uint8_t> m_resources;
+    std::vector<TypeDirectory> m_typeDirectories; // one per directory, however many types share it
+    KeyIndex m_types;                             // a type's key to its index in m_typeDirectories
 };
 
 // Resource names compare like Windows compares them: ignoring the case of ASCII letters.

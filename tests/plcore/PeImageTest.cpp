@@ -1,3 +1,4 @@
+#include "plcore/ByteOrder.h"
 #include "plcore/PeImage.h"
 #include "plcore/SetupHeaders.h"
 #include "tests/fixtures/PeBuilder.h"
@@ -70,6 +71,78 @@ TEST(PeImage, DamagedResourceTreeFindsNothingAndReadsNothingOutside)
     CPeImage pe;
     ASSERT_EQ(pe.Parse(image), PeError::None);
     EXPECT_FALSE(pe.FindResourceData({10, {}}, {0, u"_PLN_VERIFY"}));
+}
+
+// A resource tree written over the .rsrc section of a built image: `types` type ids all point at
+// one type directory of `names` entries, all named by one string of `nameLength` characters and
+// all pointing at one language directory whose data entry holds 4 bytes.
+Bytes ImageWithSharedDirectories(uint16_t types, uint16_t names, uint16_t nameLength)
+{
+    Bytes image = pltest::BuildPeImage({{10, u"X", 0, Bytes(0x10000, 0)}});
+    constexpr size_t kRsrc = 0x200;
+    constexpr uint32_t kTypeDir = 0x6000, kNameString = 0xC000, kLanguageDir = 0xD000,
+                       kDataEntry = 0xD100, kData = 0xD200;
+    std::fill(image.begin() + kRsrc, image.begin() + kRsrc + kData + 4, 0);
+    uint8_t* r = &image[kRsrc];
+    WriteLe16(r + 14, types);
+    for (uint16_t i = 0; i < types; ++i)
+    {
+        WriteLe32(r + 16 + 8 * i, 10u + i);
+        WriteLe32(r + 16 + 8 * i + 4, 0x80000000u | kTypeDir);
+    }
+    WriteLe16(r + kTypeDir + 12, names);
+    for (uint16_t i = 0; i < names; ++i)
+    {
+        WriteLe32(r + kTypeDir + 16 + 8 * i, 0x80000000u | kNameString);
+        WriteLe32(r + kTypeDir + 16 + 8 * i + 4, 0x80000000u | kLanguageDir);
+    }
+    WriteLe16(r + kNameString, nameLength);
+    for (uint16_t c = 0; c < nameLength; ++c)
+        WriteLe16(r + kNameString + 2 + 2 * c, 'N');
+    WriteLe16(r + kLanguageDir + 14, 1);
+    WriteLe32(r + kLanguageDir + 16, 0x409);
+    WriteLe32(r + kLanguageDir + 20, kDataEntry);
+    WriteLe32(r + kDataEntry, 0x1000 + kData);
+    WriteLe32(r + kDataEntry + 4, 4);
+    std::copy_n("DATA", 4, r + kData);
+    return image;
+}
+
+TEST(PeImage, DirectoriesSharedByManyEntriesAreReadOnceOrRefused)
+{
+    struct Case
+    {
+        uint16_t types, names, nameLength;
+        bool found;
+    } const cases[] = {
+        {1, 1, 3, true},
+        {60, 1, 3, true},         // many types share one directory
+        {1, 500, 3, true},        // many entries share one name and one language directory
+        {1, 2, 2000, true},       // long names that the tree can hold
+        {1, 40, 2000, false},     // one string reused until the names outgrow the tree
+        {3000, 3000, 8, true},    // a tree shaped like the fuzzer's slow input
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.types << " types, " << c.names << " names of "
+                                        << c.nameLength);
+        const Bytes image = ImageWithSharedDirectories(c.types, c.names, c.nameLength);
+        CPeImage pe;
+        ASSERT_EQ(pe.Parse(image), PeError::None);
+        const std::u16string name(c.nameLength, u'n');
+        for (uint16_t type : {uint16_t{10}, static_cast<uint16_t>(10 + c.types - 1)})
+        {
+            const auto data = pe.FindResourceData({type, {}}, {0, name});
+            ASSERT_EQ(data.has_value(), c.found);
+            if (c.found)
+            {
+                EXPECT_EQ(data->size, 4u);
+                EXPECT_EQ(image[data->fileOffset], 'D');
+            }
+            EXPECT_EQ(pe.ResourceNames({type, {}}).size(), c.found ? 1u : 0u);
+        }
+        EXPECT_FALSE(pe.FindResourceData({static_cast<uint16_t>(10 + c.types), {}}, {0, name}));
+    }
 }
 
 TEST(SetupHeaders, ReadsTheSecurityDirectoryOrNamesTheFormatFault)
