@@ -9,6 +9,8 @@
 #include "ExifTag.h"
 #include "ExifTagDef.h"
 #include "JpegFileSource.h"
+#include "MakerNote.h"
+#include "TiffWalker.h"
 #include "osal/PlFile.h"
 
 #include <vector>
@@ -105,6 +107,25 @@ bool ThumbnailBytes(const CExifContext& ctx, const uint8_t*& data, uint32_t& len
     return ctx.m_app1.Contains(data, length) || ctx.m_ownThumbnail.Contains(data, length);
 }
 
+// The maker note as the file holds it: its layout, and its TIFF offset in the file. False for
+// a note that was set anew (its bytes are no longer the file's).
+bool FileMakerNote(const CExifContext& ctx, const CExifTag& tag, SMakerNoteLayout& layout,
+                   uint32_t& offset)
+{
+    const uint64_t size = tag.GetValueSize();
+    if (tag.m_nIfd != eIfdExif || tag.m_wTag != kTagMakerNote || !tag.m_pValue || size <= 4 ||
+        !ctx.m_app1.Contains(tag.m_pValue, static_cast<size_t>(size)))
+        return false;
+    const CExifTag* make = ctx.FindTag(eIfd0, kTagMake);
+    const bool makeFromFile = make && make->m_pValue && make->m_nType == eTypeAscii &&
+                              ctx.m_app1.Contains(make->m_pValue, make->m_nCount);
+    layout = MakerNoteLayout(tag.m_pValue, static_cast<size_t>(size),
+                             makeFromFile ? reinterpret_cast<const char*>(make->m_pValue) : nullptr,
+                             makeFromFile ? make->m_nCount : 0);
+    offset = static_cast<uint32_t>(tag.m_pValue - ctx.m_app1.Data() - CTiffWalker::kTiffBase);
+    return true;
+}
+
 } // namespace
 
 void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder& builder,
@@ -114,9 +135,36 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
     std::vector<CApp1Builder::SEntry> entries;
     std::vector<std::vector<uint8_t>> converted(ifd->m_tags.size());
     entries.reserve(ifd->m_tags.size());
+    // A maker note keeps its offset where it can, or is adapted to where it went.
+    size_t makerNote = SIZE_MAX;
+    SMakerNoteLayout layout;
+    uint32_t noteOffset = 0;
     for (const auto& [number, tag] : ifd->m_tags)
+    {
+        if (FileMakerNote(ctx, *tag, layout, noteOffset))
+            makerNote = entries.size();
         entries.push_back(EntryOf(ctx, *tag, converted[entries.size()]));
+    }
+    // Every note is pinned, whatever its layout: values that notes keep just past their end or
+    // elsewhere in the segment, and file offsets that readers report, stay as they were.
+    if (makerNote != SIZE_MAX)
+    {
+        CApp1Builder::SEntry& note = entries[makerNote];
+        note.nPinnedOffset = noteOffset;
+        const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
+        note.nTailSize = static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize,
+                                                               available, layout,
+                                                               ctx.IsBigEndian(), noteOffset) -
+                                               note.nValueSize);
+    }
     const size_t next = builder.WriteDirectory(entries.data(), entries.size());
+    if (makerNote != SIZE_MAX && entries[makerNote].nWrittenOffset != 0)
+    {
+        const CApp1Builder::SEntry& note = entries[makerNote];
+        const size_t kept = size_t(note.nValueSize) + note.nTailSize;
+        RebaseMakerNote(builder.At(note.nWrittenOffset, kept), note.nValueSize, kept, layout,
+                        ctx.IsBigEndian(), noteOffset, note.nWrittenOffset);
+    }
     if (nextField)
         *nextField = next;
 }
