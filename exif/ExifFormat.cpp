@@ -295,7 +295,8 @@ void FormatDateParts(const CExifTag& tag, const PlWString& datePattern, size_t d
     // A part that is not a valid date or does not fit its room stays empty.
     PlOSAL::FormatLocaleDate(when, datePattern, dateRoom, date);
     PlOSAL::FormatLocaleTime(when, timePattern, kTimeRoom, time);
-    text = date + time;
+    text = std::move(date);
+    text += time;
 }
 
 // The first rational of the tag; a denominator of 0 is refused with eErrFailed.

@@ -100,11 +100,16 @@ std::wstring ToWide(const PlWString& text)
 
 PlWString FromUtf8(const char* text, size_t length)
 {
-    PlWString out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    // The ASCII start (often the whole text) is widened in one go.
+    size_t pos = 0;
+    while (pos < length && bytes[pos] < 0x80)
+        ++pos;
+    PlWString out(bytes, bytes + pos);
+    if (pos == length)
+        return out;
     // Never more UTF-16 units than bytes.
     out.reserve(length);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    size_t pos = 0;
     while (pos < length)
     {
         if (bytes[pos] < 0x80)
