@@ -3,6 +3,7 @@
 #include "ExifString.h"
 
 #include "ExifGuard.h"
+#include "osal/PlTextStorage.h"
 
 #include <utility>
 
@@ -22,6 +23,23 @@ CExifString* CExifString::Create(const PlOSAL::PlWString& text) noexcept
     {
         return nullptr;
     }
+}
+
+void* CExifString::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return PlOSAL::AllocateText(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void CExifString::operator delete(void* block, size_t size) noexcept
+{
+    PlOSAL::FreeText(block, size);
 }
 
 EError CExifString::HandOut(const PlOSAL::PlWString& text, IPlExifString*& out) noexcept

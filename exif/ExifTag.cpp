@@ -50,6 +50,28 @@ CExifTag::CExifTag(CExifContext* context, const SExifTagDef& row, uint32_t count
 
 CExifTag::~CExifTag() = default;
 
+void* CExifTag::operator new(size_t size)
+{
+    return PlOSAL::AllocateText(size);
+}
+
+void* CExifTag::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return PlOSAL::AllocateText(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void CExifTag::operator delete(void* block, size_t size) noexcept
+{
+    PlOSAL::FreeText(block, size);
+}
+
 unsigned long CExifTag::AddRef() const
 {
     return static_cast<unsigned long>(m_nRefs.Increment());

@@ -1,6 +1,7 @@
 // PlTextStorage.h - the storage of the library's wide texts: blocks for texts of up to 64, 128,
 // 256 and 512 characters come from four pools, each guarded by its own lock; longer texts come
-// from the heap. Callable from any thread.
+// from the heap. The library's tags and handed-out strings, small and made by the dozen for
+// every read, take their blocks from the same pools. Callable from any thread.
 #pragma once
 
 #include <cstddef>
