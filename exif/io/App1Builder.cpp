@@ -92,7 +92,7 @@ size_t CApp1Builder::WriteDirectory(SEntry* entries, size_t count)
     // fits; otherwise everything is packed and the caller sees where the value went.
     uint64_t dataEnd = pinned < count ? PinnedEnd(entries, count, pinned, dataStart) : 0;
     if (dataEnd == 0 || dataEnd + CTiffWalker::kTiffBase > kMaxTotalSize ||
-        !Room(static_cast<size_t>(dataEnd - dataStart + blockSize)))
+        dataEnd - dataStart + blockSize > kMaxTotalSize - m_out.size())
     {
         pinned = count;
         dataEnd = dataStart + dataSize;

@@ -114,7 +114,8 @@ bool FileMakerNote(const CExifContext& ctx, const CExifTag& tag, SMakerNoteLayou
 {
     const uint64_t size = tag.GetValueSize();
     if (tag.m_nIfd != eIfdExif || tag.m_wTag != kTagMakerNote || !tag.m_pValue || size <= 4 ||
-        !ctx.m_app1.Contains(tag.m_pValue, static_cast<size_t>(size)))
+        size > ctx.m_app1.Size() || !ctx.m_app1.Contains(tag.m_pValue, static_cast<size_t>(size)) ||
+        tag.m_pValue < ctx.m_app1.Data() + CTiffWalker::kTiffBase)
         return false;
     const CExifTag* make = ctx.FindTag(eIfd0, kTagMake);
     const bool makeFromFile = make && make->m_pValue && make->m_nType == eTypeAscii &&

@@ -191,6 +191,10 @@ size_t MakerNoteExtent(const uint8_t* note, size_t size, size_t available,
     // note keeps there (Nikon's scan directory, often empty): its count and next field are
     // kept too. Copying a few bytes too many costs nothing.
     constexpr uint64_t kPointerSlack = 16, kEmptyDirectory = 6;
+    // A few bytes past the end is what cameras do; more is not kept, so that no note can make
+    // a rewritten segment much larger than the one read.
+    constexpr uint64_t kMaxTail = 256;
+    const uint64_t limit = available < size + kMaxTail ? available : size + kMaxTail;
     uint64_t extent = size;
     for (bool grew = true; grew;)
     {
@@ -210,7 +214,7 @@ size_t MakerNoteExtent(const uint8_t* note, size_t size, size_t available,
                 end = start + e.valueSize; // a value that begins among or right after the bytes kept
             else if (e.pointer && start >= extent && start - extent < kPointerSlack)
                 end = start + kEmptyDirectory;
-            if (end > extent && end <= available)
+            if (end > extent && end <= limit)
             {
                 extent = end;
                 grew = true;

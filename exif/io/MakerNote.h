@@ -33,8 +33,8 @@ struct SMakerNoteLayout
 SMakerNoteLayout MakerNoteLayout(const uint8_t* note, size_t size, const char* make,
                                  size_t makeSize);
 
-// Bytes to keep together from the note's start: its size, or more when its directory has
-// values that run past its stated end (a few cameras do this) but still inside the `available`
+// Bytes to keep together from the note's start: its size, or up to 256 more when its directory
+// has values that run past its stated end (a few cameras do this), never beyond the `available`
 // bytes up to the end of the segment. `noteOffset` is the note's TIFF offset.
 size_t MakerNoteExtent(const uint8_t* note, size_t size, size_t available,
                        const SMakerNoteLayout& layout, bool segmentBigEndian, uint32_t noteOffset);

@@ -132,8 +132,11 @@ TEST(MakerNote, ExtentCoversValuesRunningPastTheEnd)
     note.Entry(0, 0x0001, 3, 4, SCanonNote::kAt + 60);
     note.Entry(1, 0x0002, 3, 4, SCanonNote::kAt + 68);
     EXPECT_EQ(76u, MakerNoteExtent(note.bytes.data(), 64, 200, layout, false, SCanonNote::kAt));
-    // Never beyond the segment.
+    // Never beyond the segment, nor far beyond the note.
     EXPECT_EQ(68u, MakerNoteExtent(note.bytes.data(), 64, 70, layout, false, SCanonNote::kAt));
+    note.Entry(1, 0x0002, 3, 400, SCanonNote::kAt + 68);
+    EXPECT_EQ(68u, MakerNoteExtent(note.bytes.data(), 64, 2000, layout, false, SCanonNote::kAt));
+    note.Entry(1, 0x0002, 3, 4, SCanonNote::kAt + 68);
     // A single LONG just past the end may be a directory the note keeps there.
     note.Entry(0, 0x0001, 3, 1, 0);
     note.Entry(1, 0x0E10, 4, 1, SCanonNote::kAt + 66);
@@ -167,6 +170,7 @@ TEST(App1Builder, PinnedValueKeepsItsOffsetWithOthersAroundIt)
         {"room for one value before the note", 70, 70},
         {"room for both values before it", 100, 100},
         {"pinned inside the directory: packed", 20, 50 + 24},
+        {"pinned where the segment would overflow: packed", 65500, 50 + 24},
     };
     for (const SCase& c : cases)
     {
