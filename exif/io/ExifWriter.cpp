@@ -130,7 +130,7 @@ bool FileMakerNote(const CExifContext& ctx, const CExifTag& tag, SMakerNoteLayou
 } // namespace
 
 void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder& builder,
-                           size_t* nextField)
+                           size_t* nextField, bool keepNoteOffset)
 {
     const CExifIfd* ifd = ctx.Ifd(index);
     std::vector<CApp1Builder::SEntry> entries;
@@ -151,7 +151,7 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
     if (makerNote != SIZE_MAX)
     {
         CApp1Builder::SEntry& note = entries[makerNote];
-        note.nPinnedOffset = noteOffset;
+        note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
         const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
         note.nTailSize = static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize,
                                                                available, layout,
@@ -172,11 +172,19 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
 
 EError CExifWriter::BuildApp1(const CExifContext& ctx, CApp1Builder& builder)
 {
+    const EError built = Build(ctx, builder, true);
+    // The room a maker note keeps in front of it may be what makes the segment too large:
+    // then it moves like any other value.
+    return built == eErrTooLarge ? Build(ctx, builder, false) : built;
+}
+
+EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool keepNoteOffset)
+{
     builder.Begin();
     if (!ctx.Ifd(eIfd0))
         return eErrFailed;
     size_t ifd0Next = 0;
-    WriteIfd(ctx, eIfd0, builder, &ifd0Next);
+    WriteIfd(ctx, eIfd0, builder, &ifd0Next, keepNoteOffset);
 
     static const struct
     {
@@ -190,13 +198,13 @@ EError CExifWriter::BuildApp1(const CExifContext& ctx, CApp1Builder& builder)
         if (!builder.Pending(child.fixup) || !ctx.Ifd(child.ifd))
             continue;
         builder.Fill(child.fixup, builder.TiffOffset());
-        WriteIfd(ctx, child.ifd, builder, nullptr);
+        WriteIfd(ctx, child.ifd, builder, nullptr, keepNoteOffset);
     }
 
     if (ctx.Ifd(eIfd1) && ctx.m_pThumbnail)
     {
         builder.Patch(ifd0Next, builder.TiffOffset());
-        WriteIfd(ctx, eIfd1, builder, nullptr);
+        WriteIfd(ctx, eIfd1, builder, nullptr, keepNoteOffset);
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         if (ThumbnailBytes(ctx, data, length))
