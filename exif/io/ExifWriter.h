@@ -1,7 +1,6 @@
 // The writer: rebuilds the APP1 segment of a context from its tags (CApp1Builder does the byte
 // layout, MakerNote keeps a camera's maker note readable) for the context's file and buffer
-// operations. Reads the context only; called on the
-// thread that uses the context.
+// operations. Reads the context only; called on the thread that uses the context.
 #pragma once
 
 #include "ExifTypes.h"
