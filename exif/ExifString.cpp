@@ -27,14 +27,7 @@ CExifString* CExifString::Create(const PlOSAL::PlWString& text) noexcept
 
 void* CExifString::operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    try
-    {
-        return PlOSAL::AllocateText(size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
+    return PlOSAL::TryAllocateText(size);
 }
 
 void CExifString::operator delete(void* block, size_t size) noexcept

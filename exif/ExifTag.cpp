@@ -57,14 +57,7 @@ void* CExifTag::operator new(size_t size)
 
 void* CExifTag::operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    try
-    {
-        return PlOSAL::AllocateText(size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
+    return PlOSAL::TryAllocateText(size);
 }
 
 void CExifTag::operator delete(void* block, size_t size) noexcept

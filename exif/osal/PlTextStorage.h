@@ -12,6 +12,8 @@ namespace PlOSAL
 
 // Throws std::bad_alloc when no memory is left, as an allocator must.
 void* AllocateText(size_t bytes);
+// The same, answering null instead of throwing (for the objects' nothrow operator new).
+void* TryAllocateText(size_t bytes) noexcept;
 void FreeText(void* block, size_t bytes) noexcept;
 
 template <class T> struct CPlTextAllocator
