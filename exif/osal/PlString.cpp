@@ -3,6 +3,7 @@
 #include "osal/PlString.h"
 
 #include <cstring>
+#include <cwchar>
 #include <type_traits>
 
 namespace PlOSAL
@@ -85,6 +86,8 @@ PlWString FromWide(const wchar_t* text)
     PlWString out;
     if (text == nullptr)
         return out;
+    // One unit per character but for the rare ones beyond U+FFFF: one allocation mostly.
+    out.reserve(std::wcslen(text));
     for (; *text != 0; ++text)
     {
         const auto unit = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
