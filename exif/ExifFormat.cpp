@@ -3,6 +3,7 @@
 #include "ExifFormat.h"
 
 #include "ExifContext.h"
+#include "ExifNumberText.h"
 #include "ExifTagDef.h"
 #include "ExifText.h"
 #include "osal/PlPlatform.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace PlExif
 {
@@ -69,6 +71,15 @@ PlWString Decimal(int64_t value)
     if (value < 0)
         *--p = u'-';
     return PlWString(p, end);
+}
+
+// v with `decimals` digits after the point, as "%.Nf" prints it.
+PlWString Fixed(double v, int decimals)
+{
+    char buffer[32];
+    if (FixedText(v, decimals, buffer) != 0)
+        return PlOSAL::FromAscii(buffer);
+    return Printf("%.*f", decimals, v);
 }
 
 // The integer part of v as an int; false for a value that has none (infinite, NaN, too large).
@@ -155,11 +166,44 @@ PlWString Literal(const PlWString& part)
     return out;
 }
 
+// The precision of a plain conversion ("%d", "%ld", "%f", "%.1lf", "%.01f": no flags, no
+// width), 6 for "%f" and 0 for the integer ones; -1 for any other.
+int PlainPrecision(const PlWString& pattern, const SConversion& conv)
+{
+    size_t i = conv.begin + 1, end = conv.end - 1;
+    if (end > i && pattern[end - 1] == u'l')
+        --end;
+    if (i == end)
+        return conv.kind == u'f' ? 6 : 0;
+    if (pattern[i] != u'.' || conv.kind != u'f' || end - i > 3)
+        return -1;
+    int precision = 0;
+    for (++i; i < end; ++i)
+        precision = precision * 10 + (pattern[i] - u'0');
+    return precision;
+}
+
 template <class T> PlWString ApplyPattern(const PlWString& pattern, bool integer, T value)
 {
     SConversion conv;
     if (!FindSingleConversion(pattern, conv) || (conv.kind == u'f') == integer)
         return {};
+    // The common plain conversions are written here; printf does the rest.
+    const int precision = PlainPrecision(pattern, conv);
+    PlWString number;
+    if constexpr (std::is_integral_v<T>)
+    {
+        if (precision >= 0)
+            number = Decimal(value);
+    }
+    else
+    {
+        char digits[32];
+        if (precision >= 0 && FixedText(value, precision, digits) != 0)
+            number = PlOSAL::FromAscii(digits);
+    }
+    if (!number.empty())
+        return Literal(pattern.substr(0, conv.begin)) + number + Literal(pattern.substr(conv.end));
     std::string conversion;
     for (size_t i = conv.begin; i < conv.end; ++i)
         conversion.push_back(static_cast<char>(pattern[i]));
@@ -251,7 +295,8 @@ void FormatDateParts(const CExifTag& tag, const PlWString& datePattern, size_t d
     // A part that is not a valid date or does not fit its room stays empty.
     PlOSAL::FormatLocaleDate(when, datePattern, dateRoom, date);
     PlOSAL::FormatLocaleTime(when, timePattern, kTimeRoom, time);
-    text = date + time;
+    text = std::move(date);
+    text += time;
 }
 
 // The first rational of the tag; a denominator of 0 is refused with eErrFailed.
@@ -345,7 +390,7 @@ EError FormatRational(const CExifTag& tag, PlWString& text)
         return eOk;
     const double q = double(num) / double(den);
     if (std::isfinite(q))
-        text = Printf("%.2f", q);
+        text = Fixed(q, 2);
     return eOk;
 }
 
@@ -356,7 +401,7 @@ EError FormatSRational(const CExifTag& tag, PlWString& text)
         return eOk;
     const double q = double(num) / double(den);
     if (std::isfinite(q))
-        text = Printf("%.2f", q);
+        text = Fixed(q, 2);
     return eOk;
 }
 
@@ -372,7 +417,7 @@ EError FormatGpsCoordinate(const CExifTag& tag, PlWString& text)
         if (!std::isfinite(q[i]))
             return eOk;
     }
-    text = Printf("%.f %.f %.2f", q[0], q[1], q[2]);
+    text = Fixed(q[0], 0) + u' ' + Fixed(q[1], 0) + u' ' + Fixed(q[2], 2);
     return eOk;
 }
 

@@ -3,6 +3,7 @@
 #include "ExifString.h"
 
 #include "ExifGuard.h"
+#include "osal/PlTextStorage.h"
 
 #include <utility>
 
@@ -22,6 +23,16 @@ CExifString* CExifString::Create(const PlOSAL::PlWString& text) noexcept
     {
         return nullptr;
     }
+}
+
+void* CExifString::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return PlOSAL::TryAllocateText(size);
+}
+
+void CExifString::operator delete(void* block, size_t size) noexcept
+{
+    PlOSAL::FreeText(block, size);
 }
 
 EError CExifString::HandOut(const PlOSAL::PlWString& text, IPlExifString*& out) noexcept

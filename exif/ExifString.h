@@ -8,6 +8,8 @@
 #include "osal/PlRefCount.h"
 #include "osal/PlString.h"
 
+#include <new>
+
 namespace PlExif
 {
 
@@ -27,6 +29,10 @@ public:
     long GetLength() override;
 
     const PlOSAL::PlWString& Text() const { return m_text; }
+
+    // One is handed out for every value text: their blocks come from the text storage pools.
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t size) noexcept;
 
 private:
     CExifString() = default;

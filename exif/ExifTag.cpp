@@ -50,6 +50,21 @@ CExifTag::CExifTag(CExifContext* context, const SExifTagDef& row, uint32_t count
 
 CExifTag::~CExifTag() = default;
 
+void* CExifTag::operator new(size_t size)
+{
+    return PlOSAL::AllocateText(size);
+}
+
+void* CExifTag::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return PlOSAL::TryAllocateText(size);
+}
+
+void CExifTag::operator delete(void* block, size_t size) noexcept
+{
+    PlOSAL::FreeText(block, size);
+}
+
 unsigned long CExifTag::AddRef() const
 {
     return static_cast<unsigned long>(m_nRefs.Increment());

@@ -9,6 +9,9 @@
 #include "osal/PlPlatform.h"
 #include "osal/PlRefCount.h"
 #include "osal/PlString.h"
+#include "osal/PlTextStorage.h"
+
+#include <new>
 
 namespace PlExif
 {
@@ -29,6 +32,10 @@ public:
     CExifTag(CExifContext* context, const SExifTagDef& row, uint32_t count, uint8_t* value);
     ~CExifTag() override;
     CExifTag(const CExifTag&) = delete;
+    // Tags are many and short-lived: their blocks come from the text storage pools.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t size) noexcept;
     CExifTag& operator=(const CExifTag&) = delete;
 
     // IPlExifTag

@@ -55,15 +55,24 @@ CExifTag* CPlExifTagIterator::Advance()
         const CExifIfd* dir = m_pContext->Ifd(static_cast<EExifIfd>(ifd));
         if (dir == nullptr)
             continue;
-        const auto it =
-            within ? std::upper_bound(dir->m_tags.begin(), dir->m_tags.end(), m_wCurrentTag,
+        const auto& tags = dir->m_tags;
+        auto it = tags.begin();
+        if (within)
+        {
+            // Tags added or removed since the last step move the position: searched then.
+            const size_t at = m_nCurrentIndex;
+            if (at < tags.size() && tags[at].first == m_wCurrentTag)
+                it = tags.begin() + static_cast<std::ptrdiff_t>(at + 1);
+            else
+                it = std::upper_bound(tags.begin(), tags.end(), m_wCurrentTag,
                                       [](uint16_t number, const auto& entry)
-                                      { return number < entry.first; })
-                   : dir->m_tags.begin();
-        if (it != dir->m_tags.end())
+                                      { return number < entry.first; });
+        }
+        if (it != tags.end())
         {
             m_nCurrentIfd = static_cast<EExifIfd>(ifd);
             m_wCurrentTag = it->first;
+            m_nCurrentIndex = static_cast<size_t>(it - tags.begin());
             return it->second;
         }
     }

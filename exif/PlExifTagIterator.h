@@ -34,6 +34,9 @@ private:
     CExifTag* m_pCurrent = nullptr;
     EExifIfd m_nCurrentIfd = eIfd0;
     uint16_t m_wCurrentTag = 0;
+    // Where the current tag stood in its directory's list: the next one is found there first
+    // when the list did not change around it.
+    size_t m_nCurrentIndex = 0;
     PlOSAL::CPlRefCount m_nRefs;
     CExifContext* m_pContext;
 };

@@ -1,6 +1,8 @@
 // exif-bench [--seconds S] FILE...: reads all EXIF tags of the files and formats every value,
 // and rewrites one tag (Software) in copies of them, with PlEXIF, exiv2 and libexif side by side
-// in one run. Prints files per second for each library and PlEXIF's ratio to each peer.
+// in one run. Prints the share of the files each library reads, files per second for each
+// library and PlEXIF's ratio to each peer. The libraries take turns in short passes and each
+// keeps its fastest pass, so that a busy moment of the machine does not favour one of them.
 #include "PlExif.h"
 
 #include <exiv2/exiv2.hpp>
@@ -172,9 +174,10 @@ bool WriteLibexif(const std::string& path)
     return ok;
 }
 
+using Task = std::function<bool(const std::string&)>;
+
 // Runs `one` over all files for about `seconds`; answers files per second.
-double Measure(const std::vector<std::string>& files, double seconds,
-               const std::function<bool(const std::string&)>& one)
+double Pass(const std::vector<std::string>& files, double seconds, const Task& one)
 {
     size_t done = 0;
     const auto start = Clock::now();
@@ -186,6 +189,23 @@ double Measure(const std::vector<std::string>& files, double seconds,
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
     return done / elapsed;
+}
+
+constexpr int kPasses = 5;
+
+// The libraries take turns, kPasses passes each of seconds / kPasses; each keeps its best rate.
+std::vector<double> Measure(const std::vector<const std::vector<std::string>*>& files,
+                            double seconds, const std::vector<Task>& tasks)
+{
+    std::vector<double> best(tasks.size(), 0.0);
+    for (int pass = 0; pass < kPasses; ++pass)
+        for (size_t i = 0; i < tasks.size(); ++i)
+        {
+            const double rate = Pass(*files[i], seconds / kPasses, tasks[i]);
+            if (rate > best[i])
+                best[i] = rate;
+        }
+    return best;
 }
 
 } // namespace
@@ -208,24 +228,38 @@ int main(int argc, char** argv)
     }
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
 
-    // Every library must read every file, or the comparison means nothing.
+    // The timed runs use the files every library reads, or the comparison means nothing; the
+    // share each library reads of all the files is reported, so that no speed comes from
+    // reading less.
     std::vector<std::string> usable;
+    size_t readPl = 0, readEx = 0, readLe = 0;
     for (const std::string& f : files)
-        if (ReadPlExif(f) && ReadExiv2(f) && ReadLibexif(f))
+    {
+        const bool pl = ReadPlExif(f) > 0, ex = ReadExiv2(f) > 0, le = ReadLibexif(f) > 0;
+        readPl += pl;
+        readEx += ex;
+        readLe += le;
+        if (pl && ex && le)
             usable.push_back(f);
+    }
+    const double all = static_cast<double>(files.size());
+    std::printf("files read of %zu: PlEXIF %zu (%.1f%%), exiv2 %zu (%.1f%%), libexif %zu (%.1f%%)\n",
+                files.size(), readPl, 100 * readPl / all, readEx, 100 * readEx / all, readLe,
+                100 * readLe / all);
     if (usable.empty())
     {
         std::fprintf(stderr, "exif-bench: no file is read by all three libraries\n");
         return 1;
     }
-    std::printf("%zu of %zu files read by all three libraries\n\n", usable.size(), files.size());
+    std::printf("%zu of %zu files read by all three libraries, timed below\n\n", usable.size(),
+                files.size());
 
-    const double rPl =
-        Measure(usable, seconds, [](const std::string& f) { return ReadPlExif(f) > 0; });
-    const double rEx =
-        Measure(usable, seconds, [](const std::string& f) { return ReadExiv2(f) > 0; });
-    const double rLe =
-        Measure(usable, seconds, [](const std::string& f) { return ReadLibexif(f) > 0; });
+    const std::vector<double> reads = Measure(
+        {&usable, &usable, &usable}, seconds,
+        {[](const std::string& f) { return ReadPlExif(f) > 0; },
+         [](const std::string& f) { return ReadExiv2(f) > 0; },
+         [](const std::string& f) { return ReadLibexif(f) > 0; }});
+    const double rPl = reads[0], rEx = reads[1], rLe = reads[2];
 
     // Rewrites work on copies beside the originals, one set per library.
     auto copies = [&](const char* tag)
@@ -244,9 +278,9 @@ int main(int argc, char** argv)
         return out;
     };
     const auto cPl = copies("plexif"), cEx = copies("exiv2"), cLe = copies("libexif");
-    const double wPl = Measure(cPl, seconds, WritePlExif);
-    const double wEx = Measure(cEx, seconds, WriteExiv2);
-    const double wLe = Measure(cLe, seconds, WriteLibexif);
+    const std::vector<double> writes =
+        Measure({&cPl, &cEx, &cLe}, seconds, {WritePlExif, WriteExiv2, WriteLibexif});
+    const double wPl = writes[0], wEx = writes[1], wLe = writes[2];
     for (const auto* set : {&cPl, &cEx, &cLe})
         for (const std::string& f : *set)
             std::remove(f.c_str());

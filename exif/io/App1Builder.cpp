@@ -4,6 +4,7 @@
 #include "TiffWalker.h"
 
 #include <cstring>
+#include <utility>
 
 namespace PlExif
 {
@@ -46,12 +47,39 @@ uint32_t CApp1Builder::TiffOffset() const
     return static_cast<uint32_t>(m_out.size() - CTiffWalker::kTiffBase);
 }
 
-size_t CApp1Builder::WriteDirectory(const SEntry* entries, size_t count)
+uint64_t CApp1Builder::PinnedEnd(const SEntry* entries, size_t count, size_t pinned,
+                                 uint64_t dataStart) const
+{
+    const uint64_t pinStart = entries[pinned].nPinnedOffset;
+    if (pinStart < dataStart)
+        return 0;
+    uint64_t low = dataStart, high = pinStart + Footprint(entries[pinned]);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SEntry& e = entries[i];
+        if (i == pinned || e.eFixup != eFixNone || !e.pValue || e.nValueSize <= 4)
+            continue;
+        if (low + Footprint(e) <= pinStart)
+            low += Footprint(e);
+        else
+            high += Footprint(e);
+    }
+    return high;
+}
+
+size_t CApp1Builder::WriteDirectory(SEntry* entries, size_t count)
 {
     uint64_t dataSize = 0;
+    size_t pinned = count;
     for (size_t i = 0; i < count; ++i)
-        if (entries[i].nValueSize > 4)
-            dataSize += entries[i].nValueSize;
+    {
+        const SEntry& e = entries[i];
+        if (e.nValueSize <= 4)
+            continue;
+        dataSize += Footprint(e);
+        if (e.nPinnedOffset && e.pValue && e.eFixup == eFixNone && pinned == count)
+            pinned = i;
+    }
     const uint64_t blockSize = 2 + 12 * uint64_t(count) + 4;
     if (count > 0xFFFF || blockSize + dataSize > kMaxTotalSize || !Room(blockSize + dataSize))
     {
@@ -59,14 +87,32 @@ size_t CApp1Builder::WriteDirectory(const SEntry* entries, size_t count)
         return 0;
     }
     const size_t start = m_out.size();
-    uint8_t* p = Grow(static_cast<size_t>(blockSize + dataSize));
-    uint8_t* data = p + blockSize;
-    uint32_t dataOffset = static_cast<uint32_t>(start + blockSize - CTiffWalker::kTiffBase);
+    const uint64_t dataStart = start + blockSize - CTiffWalker::kTiffBase;
+    // A pinned value keeps its offset when the directory ends before it and the segment still
+    // fits; otherwise everything is packed and the caller sees where the value went.
+    uint64_t dataEnd = pinned < count ? PinnedEnd(entries, count, pinned, dataStart) : 0;
+    if (dataEnd == 0 || dataEnd + CTiffWalker::kTiffBase > kMaxTotalSize ||
+        dataEnd - dataStart + blockSize > kMaxTotalSize - m_out.size())
+    {
+        pinned = count;
+        dataEnd = dataStart + dataSize;
+    }
+    uint8_t* p = Grow(static_cast<size_t>(dataEnd - dataStart + blockSize));
+    if (!p)
+        return 0;
+    uint32_t low = static_cast<uint32_t>(dataStart);
+    uint32_t high = low;
+    uint32_t pinStart = 0;
+    if (pinned < count)
+    {
+        pinStart = entries[pinned].nPinnedOffset;
+        high = static_cast<uint32_t>(pinStart + Footprint(entries[pinned]));
+    }
 
     WriteU16(p, static_cast<uint16_t>(count), m_bBigEndian);
     for (size_t i = 0; i < count; ++i)
     {
-        const SEntry& e = entries[i];
+        SEntry& e = entries[i];
         uint8_t* entry = p + 2 + 12 * i;
         WriteU16(entry, e.wTag, m_bBigEndian);
         WriteU16(entry + 2, e.wType, m_bBigEndian);
@@ -77,10 +123,17 @@ size_t CApp1Builder::WriteDirectory(const SEntry* entries, size_t count)
             m_fixups[e.eFixup] = static_cast<size_t>(field - m_out.data());
         else if (e.pValue && e.nValueSize > 4)
         {
-            WriteU32(field, dataOffset, m_bBigEndian);
-            std::memcpy(data, e.pValue, e.nValueSize);
-            data += e.nValueSize;
-            dataOffset += e.nValueSize;
+            const uint32_t footprint = static_cast<uint32_t>(Footprint(e));
+            uint32_t at = 0;
+            if (i == pinned)
+                at = pinStart;
+            else if (pinned == count || uint64_t(low) + footprint <= pinStart)
+                at = std::exchange(low, low + footprint);
+            else
+                at = std::exchange(high, high + footprint);
+            WriteU32(field, at, m_bBigEndian);
+            std::memcpy(m_out.data() + CTiffWalker::kTiffBase + at, e.pValue, footprint);
+            e.nWrittenOffset = at;
         }
         else if (e.pValue && e.nFieldBytes > 0)
             std::memcpy(field, e.pValue, e.nFieldBytes > 4 ? 4 : e.nFieldBytes);
@@ -109,6 +162,12 @@ void CApp1Builder::Append(const uint8_t* data, size_t size)
         return;
     if (uint8_t* p = Grow(size))
         std::memcpy(p, data, size);
+}
+
+uint8_t* CApp1Builder::At(uint32_t tiffOffset, size_t size)
+{
+    const uint64_t pos = CTiffWalker::kTiffBase + uint64_t(tiffOffset);
+    return SpanInside(pos, size, m_out.size()) ? m_out.data() + pos : nullptr;
 }
 
 bool CApp1Builder::Finish()

@@ -9,6 +9,8 @@
 #include "ExifTag.h"
 #include "ExifTagDef.h"
 #include "JpegFileSource.h"
+#include "MakerNote.h"
+#include "TiffWalker.h"
 #include "osal/PlFile.h"
 
 #include <vector>
@@ -105,29 +107,84 @@ bool ThumbnailBytes(const CExifContext& ctx, const uint8_t*& data, uint32_t& len
     return ctx.m_app1.Contains(data, length) || ctx.m_ownThumbnail.Contains(data, length);
 }
 
+// The maker note as the file holds it: its layout, and its TIFF offset in the file. False for
+// a note that was set anew (its bytes are no longer the file's).
+bool FileMakerNote(const CExifContext& ctx, const CExifTag& tag, SMakerNoteLayout& layout,
+                   uint32_t& offset)
+{
+    const uint64_t size = tag.GetValueSize();
+    if (tag.m_nIfd != eIfdExif || tag.m_wTag != kTagMakerNote || !tag.m_pValue || size <= 4 ||
+        size > ctx.m_app1.Size() || !ctx.m_app1.Contains(tag.m_pValue, static_cast<size_t>(size)) ||
+        tag.m_pValue < ctx.m_app1.Data() + CTiffWalker::kTiffBase)
+        return false;
+    const CExifTag* make = ctx.FindTag(eIfd0, kTagMake);
+    const bool makeFromFile = make && make->m_pValue && make->m_nType == eTypeAscii &&
+                              ctx.m_app1.Contains(make->m_pValue, make->m_nCount);
+    layout = MakerNoteLayout(tag.m_pValue, static_cast<size_t>(size),
+                             makeFromFile ? reinterpret_cast<const char*>(make->m_pValue) : nullptr,
+                             makeFromFile ? make->m_nCount : 0);
+    offset = static_cast<uint32_t>(tag.m_pValue - ctx.m_app1.Data() - CTiffWalker::kTiffBase);
+    return true;
+}
+
 } // namespace
 
 void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder& builder,
-                           size_t* nextField)
+                           size_t* nextField, bool keepNoteOffset)
 {
     const CExifIfd* ifd = ctx.Ifd(index);
     std::vector<CApp1Builder::SEntry> entries;
     std::vector<std::vector<uint8_t>> converted(ifd->m_tags.size());
     entries.reserve(ifd->m_tags.size());
+    // A maker note keeps its offset where it can, or is adapted to where it went.
+    size_t makerNote = SIZE_MAX;
+    SMakerNoteLayout layout;
+    uint32_t noteOffset = 0;
     for (const auto& [number, tag] : ifd->m_tags)
+    {
+        if (FileMakerNote(ctx, *tag, layout, noteOffset))
+            makerNote = entries.size();
         entries.push_back(EntryOf(ctx, *tag, converted[entries.size()]));
+    }
+    // Every note is pinned, whatever its layout: values that notes keep just past their end or
+    // elsewhere in the segment, and file offsets that readers report, stay as they were.
+    if (makerNote != SIZE_MAX)
+    {
+        CApp1Builder::SEntry& note = entries[makerNote];
+        note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
+        const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
+        note.nTailSize = static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize,
+                                                               available, layout,
+                                                               ctx.IsBigEndian(), noteOffset) -
+                                               note.nValueSize);
+    }
     const size_t next = builder.WriteDirectory(entries.data(), entries.size());
+    if (makerNote != SIZE_MAX && entries[makerNote].nWrittenOffset != 0)
+    {
+        const CApp1Builder::SEntry& note = entries[makerNote];
+        const size_t kept = size_t(note.nValueSize) + note.nTailSize;
+        RebaseMakerNote(builder.At(note.nWrittenOffset, kept), note.nValueSize, kept, layout,
+                        ctx.IsBigEndian(), noteOffset, note.nWrittenOffset);
+    }
     if (nextField)
         *nextField = next;
 }
 
 EError CExifWriter::BuildApp1(const CExifContext& ctx, CApp1Builder& builder)
 {
+    const EError built = Build(ctx, builder, true);
+    // The room a maker note keeps in front of it may be what makes the segment too large:
+    // then it moves like any other value.
+    return built == eErrTooLarge ? Build(ctx, builder, false) : built;
+}
+
+EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool keepNoteOffset)
+{
     builder.Begin();
     if (!ctx.Ifd(eIfd0))
         return eErrFailed;
     size_t ifd0Next = 0;
-    WriteIfd(ctx, eIfd0, builder, &ifd0Next);
+    WriteIfd(ctx, eIfd0, builder, &ifd0Next, keepNoteOffset);
 
     static const struct
     {
@@ -141,13 +198,13 @@ EError CExifWriter::BuildApp1(const CExifContext& ctx, CApp1Builder& builder)
         if (!builder.Pending(child.fixup) || !ctx.Ifd(child.ifd))
             continue;
         builder.Fill(child.fixup, builder.TiffOffset());
-        WriteIfd(ctx, child.ifd, builder, nullptr);
+        WriteIfd(ctx, child.ifd, builder, nullptr, keepNoteOffset);
     }
 
     if (ctx.Ifd(eIfd1) && ctx.m_pThumbnail)
     {
         builder.Patch(ifd0Next, builder.TiffOffset());
-        WriteIfd(ctx, eIfd1, builder, nullptr);
+        WriteIfd(ctx, eIfd1, builder, nullptr, keepNoteOffset);
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         if (ThumbnailBytes(ctx, data, length))

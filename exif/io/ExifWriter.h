@@ -1,6 +1,6 @@
 // The writer: rebuilds the APP1 segment of a context from its tags (CApp1Builder does the byte
-// layout) for the context's file and buffer operations. Reads the context only; called on the
-// thread that uses the context.
+// layout, MakerNote keeps a camera's maker note readable) for the context's file and buffer
+// operations. Reads the context only; called on the thread that uses the context.
 #pragma once
 
 #include "ExifTypes.h"
@@ -19,8 +19,10 @@ public:
     static EError BuildApp1(const CExifContext& context, CApp1Builder& builder);
 
 private:
+    // keepNoteOffset: the maker note is pinned to its offset in the file where it fits.
+    static EError Build(const CExifContext& context, CApp1Builder& builder, bool keepNoteOffset);
     static void WriteIfd(const CExifContext& context, EExifIfd ifd, CApp1Builder& builder,
-                         size_t* nextField);
+                         size_t* nextField, bool keepNoteOffset);
 };
 
 } // namespace PlExif

@@ -270,6 +270,8 @@ namespace
 std::string ToUtf8(const wchar_t* text)
 {
     std::string out;
+    // ASCII paths, the usual ones, take one byte per character: one allocation.
+    out.reserve(std::wcslen(text));
     for (; *text; ++text)
     {
         uint32_t c = static_cast<uint32_t>(*text);

@@ -3,6 +3,7 @@
 #include "osal/PlString.h"
 
 #include <cstring>
+#include <cwchar>
 #include <type_traits>
 
 namespace PlOSAL
@@ -85,6 +86,8 @@ PlWString FromWide(const wchar_t* text)
     PlWString out;
     if (text == nullptr)
         return out;
+    // One unit per character but for the rare ones beyond U+FFFF: one allocation mostly.
+    out.reserve(std::wcslen(text));
     for (; *text != 0; ++text)
     {
         const auto unit = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
@@ -100,11 +103,16 @@ std::wstring ToWide(const PlWString& text)
 
 PlWString FromUtf8(const char* text, size_t length)
 {
-    PlWString out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    // The ASCII start (often the whole text) is widened in one go.
+    size_t pos = 0;
+    while (pos < length && bytes[pos] < 0x80)
+        ++pos;
+    PlWString out(bytes, bytes + pos);
+    if (pos == length)
+        return out;
     // Never more UTF-16 units than bytes.
     out.reserve(length);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    size_t pos = 0;
     while (pos < length)
     {
         if (bytes[pos] < 0x80)

@@ -101,6 +101,18 @@ void* AllocateText(size_t bytes)
     return pool ? pool->Allocate() : ::operator new(bytes);
 }
 
+void* TryAllocateText(size_t bytes) noexcept
+{
+    try
+    {
+        return AllocateText(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
 void FreeText(void* block, size_t bytes) noexcept
 {
     if (block == nullptr)

@@ -1,6 +1,7 @@
 // PlTextStorage.h - the storage of the library's wide texts: blocks for texts of up to 64, 128,
 // 256 and 512 characters come from four pools, each guarded by its own lock; longer texts come
-// from the heap. Callable from any thread.
+// from the heap. The library's tags and handed-out strings, small and made by the dozen for
+// every read, take their blocks from the same pools. Callable from any thread.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@ namespace PlOSAL
 
 // Throws std::bad_alloc when no memory is left, as an allocator must.
 void* AllocateText(size_t bytes);
+// The same, answering null instead of throwing (for the objects' nothrow operator new).
+void* TryAllocateText(size_t bytes) noexcept;
 void FreeText(void* block, size_t bytes) noexcept;
 
 template <class T> struct CPlTextAllocator

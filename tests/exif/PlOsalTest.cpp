@@ -94,6 +94,26 @@ TEST(PlPath, JpegExtensionsIgnoringCase)
         EXPECT_FALSE(PlExif::IsJpegFileName(name)) << ToUtf8(name);
 }
 
+TEST(PlPath, JpegTestAgreesWithThePathSplit)
+{
+    // The extension test reads plain paths directly; it must answer what the split says.
+    const PlWString names[] = {
+        u"a.jpg", u"dir.jpg\\x", u"dir.jpg/x", u"C:.jpg", u"C:x.jpeg", u".jpg", u"..jpg",
+        u"\\\\server\\share.jpg", u"\\\\server\\share\\p.jpg", u"\\\\srv.jpg",
+        u"web:" u"//host.jpg", u"web:" u"//host/x.JPG", u"file:" u"///tmp/x.jpe", u"a:" u"//b.jpg", u"x.j\u00e9g",
+        PlWString(251, u'a') + u".jpg", PlWString(252, u'a') + u".jpg",
+        u"C:\\" + PlWString(250, u'a') + u"\\x.jpg", PlWString(300, u'a') + u".jpg"};
+    for (const PlWString& name : names)
+    {
+        PlWString ext = PlPath(name).GetExt();
+        for (char16_t& c : ext)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+        const bool expected = ext == u".jpg" || ext == u".jpeg" || ext == u".jpe" || ext == u".jfif";
+        EXPECT_EQ(expected, PlExif::IsJpegFileName(name)) << ToUtf8(name);
+    }
+}
+
 } // namespace
 
 namespace

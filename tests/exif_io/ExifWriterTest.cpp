@@ -1,5 +1,6 @@
 // Writing EXIF segments: the exact byte layout, packing without padding, the order of the
-// directories and the thumbnail, the 16-bit length limit, and the thumbnail operations.
+// directories and the thumbnail, the 16-bit length limit, the thumbnail operations, and a maker
+// note kept at its offset or rebased.
 #include "ExifJpegBuilder.h"
 #include "PlExif.h"
 
@@ -208,3 +209,72 @@ TEST(ExifWriter, ReplacesAndDropsTheThumbnail)
     EXPECT_EQ(again.GetThumbnail(), nullptr);
     EXPECT_EQ(Segment(again).size(), 36u);
 }
+
+namespace
+{
+
+// The TIFF offset of the maker note and the value offset of its first entry.
+void NoteAndItsPointer(const Bytes& seg, uint32_t& note, uint32_t& pointer)
+{
+    const uint32_t exif = U32(seg, FieldOf(seg, 8, 0x8769, false), false);
+    note = U32(seg, FieldOf(seg, exif, 0x927C, false), false);
+    pointer = U32(seg, 10 + note + 2 + 8, false);
+}
+
+TEST(ExifWriterMakerNote, KeepsItsOffsetWhereItFitsAndIsRebasedWhereNot)
+{
+    struct SCase
+    {
+        const char* name;
+        size_t thumbnail;
+        bool kept;
+    };
+    // A long description in front of the note shrinks to one character: the note can keep its
+    // offset behind a gap, unless the gap and a new large thumbnail would overflow the segment.
+    const SCase cases[] = {{"thumbnail kept: note kept", 0, true},
+                           {"large new thumbnail: note moved and rebased", 36000, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CExifJpegBuilder b;
+        b.ifd0 = {b.Text(0x010F, "Canon"), b.Text(0x010E, std::string(30000, 'd'))};
+        // A Canon-style note: one SHORT x 4 entry whose value lies inside the note at byte 18,
+        // counted from the TIFF header; its offset is filled in once the layout is known.
+        Bytes note = b.U16({1, 1, 3});
+        for (const Bytes& part : {b.U32({4, 0}), b.U32({0}), b.U16({11, 22, 33, 44})})
+            note.insert(note.end(), part.begin(), part.end());
+        note.resize(40, 0);
+        b.exif = {{0x927C, 7, static_cast<uint32_t>(note.size()), note}};
+        b.thumbnail = {0xFF, 0xD8, 0xFF, 0xD9};
+        Bytes tiff = b.Tiff();
+        Bytes app1 = CExifJpegBuilder::App1(tiff);
+        uint32_t at = 0, pointer = 0;
+        NoteAndItsPointer(app1, at, pointer);
+        for (int i = 0; i < 4; ++i)
+            app1[10 + at + 2 + 8 + i] = static_cast<uint8_t>((at + 18) >> (8 * i));
+
+        PlExifContext ctx;
+        ASSERT_EQ(Read(ctx, CExifJpegBuilder::Jpeg({app1})), eOk);
+        IPlExifTag* tag = nullptr;
+        ASSERT_EQ(ctx.CreateTag(eTagImageDescription, tag), eOk);
+        EXPECT_EQ(tag->SetString(L"x"), eOk);
+        tag->Release();
+        if (c.thumbnail != 0)
+        {
+            Bytes thumbnail(c.thumbnail, 0xAA);
+            ASSERT_EQ(ctx.SetThumbnail(thumbnail.data(), static_cast<unsigned long>(c.thumbnail),
+                                       nullptr),
+                      eOk);
+        }
+        const Bytes seg = Segment(ctx);
+        ASSERT_FALSE(seg.empty());
+        uint32_t written = 0;
+        NoteAndItsPointer(seg, written, pointer);
+        EXPECT_EQ(c.kept, written == at);
+        EXPECT_EQ(written + 18, pointer);
+        EXPECT_EQ(11, U16(seg, 10 + pointer, false));
+        EXPECT_EQ(44, U16(seg, 10 + pointer + 6, false));
+    }
+}
+
+} // namespace

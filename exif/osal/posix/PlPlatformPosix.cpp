@@ -114,13 +114,18 @@ uint16_t UserLanguage()
     const char* found[3] = {nullptr, nullptr, nullptr};
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
     {
-        if ((*entry)[0] != 'L')
+        // Only names starting "LA" or "LC" can match; most entries fail on the first bytes.
+        const char* e = *entry;
+        if (e[0] != 'L' || (e[1] != 'A' && e[1] != 'C'))
             continue;
         for (int i = 0; i < 3; ++i)
         {
-            if (found[i] == nullptr && StartsWith(*entry, kVars[i]))
-                found[i] = *entry + kLengths[i];
+            if (found[i] == nullptr && StartsWith(e, kVars[i]))
+                found[i] = e + kLengths[i];
         }
+        // A non-empty LC_ALL decides, whatever follows.
+        if (found[0] != nullptr && *found[0] != 0)
+            break;
     }
     const char* value = nullptr;
     for (const char* candidate : found)
