@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace sfxpack
 {
@@ -426,6 +427,37 @@ std::string Verify(const fs::path& file)
     return VerifyFile(file).message;
 }
 
+namespace
+{
+
+// Takes the 64-bit sizes from an entry's Zip64 extra field where its 32-bit slots are saturated.
+// Debian's minizip 1.1 compares those slots with an all-ones unsigned long, which on 64-bit Linux
+// never matches, and so reports 4294967295 for every entry of 4 GiB or more.
+void ApplyZip64Sizes(std::span<const uint8_t> extra, unz_file_info64& info)
+{
+    constexpr uint64_t kSaturated = 0xFFFFFFFFu;
+    while (extra.size() >= 4)
+    {
+        const uint16_t id = plcore::ReadLe16(extra.data());
+        const size_t size = std::min<size_t>(plcore::ReadLe16(extra.data() + 2), extra.size() - 4);
+        std::span<const uint8_t> field = extra.subspan(4, size);
+        extra = extra.subspan(4 + size);
+        if (id != 0x0001)
+            continue;
+        // The values stand in this order, each only when its slot is saturated.
+        for (ZPOS64_T* slot : {&info.uncompressed_size, &info.compressed_size})
+        {
+            if (*slot != kSaturated || field.size() < 8)
+                continue;
+            *slot = plcore::ReadLe64(field.data());
+            field = field.subspan(8);
+        }
+        return;
+    }
+}
+
+} // namespace
+
 std::vector<ListedEntry> List(const fs::path& file)
 {
 #ifdef _WIN32
@@ -450,9 +482,13 @@ std::vector<ListedEntry> List(const fs::path& file)
     {
         unz_file_info64 info{};
         char name[65536];
-        rc = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        std::vector<uint8_t> extra(65536);
+        rc = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, extra.data(),
+                                     static_cast<uLong>(extra.size()), nullptr, 0);
         if (rc != UNZ_OK)
             break;
+        extra.resize(std::min<size_t>(info.size_file_extra, extra.size()));
+        ApplyZip64Sizes(extra, info);
         entries.push_back(
             {name, info.compressed_size, info.uncompressed_size, static_cast<uint32_t>(info.flag),
              static_cast<uint32_t>(info.compression_method), static_cast<uint32_t>(info.crc)});
