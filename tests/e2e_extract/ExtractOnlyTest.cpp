@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace
@@ -242,15 +243,22 @@ std::string Lines(size_t size)
 // sfxpack deflates files in 1 MiB chunks on worker threads and stores what deflate does not
 // shrink: random data (stored) and text (deflated), each of one chunk and of several, extract
 // byte for byte.
-TEST(PackedOnSeveralThreads, StoredAndDeflatedEntriesExtractByteForByte)
+const Tree& ThreadedPayload()
 {
-    const fs::path dir = plt::MakeScratchDir("packed-on-threads");
-    const Tree payload = WithSetupInfo({
+    static const Tree payload = WithSetupInfo({
         {"media/intro.ogg", Noise(300000, 1)},
         {"media/level.pak", Noise((5u << 20) / 2, 2)},
         {"docs/notes.txt", Lines(200000)},
         {"docs/manual.txt", Lines((13u << 20) / 4)},
+        {"Gr\u00fc\u00dfe/na\u00efve.txt", "non-ASCII name"},
     });
+    return payload;
+}
+
+TEST(PackedOnSeveralThreads, StoredAndDeflatedEntriesExtractByteForByte)
+{
+    const fs::path dir = plt::MakeScratchDir("packed-on-threads");
+    const Tree& payload = ThreadedPayload();
     WritePayload(dir / "payload", payload);
     const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe", {"--threads", "3"});
     size_t stored = 0;
@@ -270,6 +278,28 @@ TEST(PackedOnSeveralThreads, StoredAndDeflatedEntriesExtractByteForByte)
     const fs::path target = dir / "out";
     EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, {dir, {}, 120}), 0u);
     EXPECT_TRUE(ReadTree(target) == payload) << "the extracted files differ from the payload";
+}
+
+// Reproducible on any machine: with SOURCE_DATE_EPOCH set, the Windows build of sfxpack makes the
+// very bytes the Linux build makes of the same payload.
+TEST(PackedOnSeveralThreads, WindowsAndLinuxBuildsMakeTheSameBytes)
+{
+    const fs::path dir = plt::MakeScratchDir("packed-on-two-systems");
+    WritePayload(dir / "payload", ThreadedPayload());
+    const std::string epoch = "1700000000";
+    ::setenv("SOURCE_DATE_EPOCH", epoch.c_str(), 1);
+    PackSetupFile(dir / "payload", dir / "linux.exe");
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    plt::RunOptions options{dir, {}, 120};
+    options.windowsEnvironment = {{"SOURCE_DATE_EPOCH", epoch}};
+    const auto exitCode = plt::RunWindowsProgram(
+        plt::Win32BinDir() / "sfxpack.exe",
+        {"pack", "--quiet", "--stub", plt::ToWindowsPath(plt::Win32BinDir() / "stub.exe"),
+         "--payload", plt::ToWindowsPath(dir / "payload"), "-o",
+         plt::ToWindowsPath(dir / "windows.exe")},
+        options);
+    ASSERT_EQ(exitCode, 0u);
+    EXPECT_TRUE(ReadAll(dir / "windows.exe") == ReadAll(dir / "linux.exe"));
 }
 
 } // namespace
