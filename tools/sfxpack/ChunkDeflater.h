@@ -15,6 +15,8 @@
 namespace sfxpack
 {
 
+// zip's default level: about its packed size in less time than the higher levels.
+constexpr int kDefaultDeflateLevel = 6;
 // The content of an entry is cut into chunks of this size; the last one may be shorter.
 constexpr size_t kDeflateChunk = size_t{1} << 20;
 // The content before a chunk that primes its compression: deflate's whole window.

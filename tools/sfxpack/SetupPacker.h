@@ -3,6 +3,8 @@
 // message for the user. Call from one thread; Pack compresses on worker threads of its own.
 #pragma once
 
+#include "tools/sfxpack/ChunkDeflater.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,7 +41,7 @@ struct PackOptions
     std::string culture;   // empty: keep the stub's
     std::vector<std::pair<std::string, std::string>> values; // PLN... resource = text
     unsigned threads = 0; // compression threads; 0: one per processor. The bytes are the same.
-    int level = 6;        // deflate level 0..9; 6 is zip's default
+    int level = kDefaultDeflateLevel; // 0..9
     // File times later than this (seconds since 1970) are written as it, and all times in UTC,
     // so that builds from two checkouts on two machines give the same bytes.
     std::optional<int64_t> sourceDateEpoch;

@@ -179,7 +179,7 @@ bool CZipWriter::AddData(const std::string& name, const std::string& data,
 {
     const std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(data.data()),
                                            data.size());
-    CChunkDeflater deflater(6);
+    CChunkDeflater deflater(kDefaultDeflateLevel);
     std::vector<uint8_t> deflated;
     std::vector<uint8_t> piece;
     uint32_t crc = 0;

@@ -43,7 +43,7 @@ public:
     uint64_t DataWritten() const { return m_nPosition - m_nDataStart; }
     bool RewindData();
     bool EndFile(uint16_t method, uint32_t crc);
-    // Deflates `data` here, the same bytes a pack of it makes at deflate level 6, or stores it
+    // Deflates `data` here, the same bytes a pack of it makes at the default level, or stores it
     // when deflate does not shrink it.
     bool AddData(const std::string& name, const std::string& data, const ZipEntryOptions& options);
     // Writes the central directory and the end records (empty comment). False on a write error.
