@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 namespace
 {
 
@@ -216,6 +219,87 @@ TEST(ExistingFilesQuiet, AreReplacedWithoutAQuestion)
     const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe");
     EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(dir / "target")}), 0u);
     EXPECT_EQ(ReadTree(dir / "target"), Merged(Existing(), OverwritePayload()));
+}
+
+// --- A payload packed on several threads -----------------------------------------------------
+
+std::string Noise(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string Lines(size_t size)
+{
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "Line " + std::to_string(i % 5000) + " of the product's manual.\r\n";
+    return text.substr(0, size);
+}
+
+// sfxpack deflates files in 1 MiB chunks on worker threads and stores what deflate does not
+// shrink: random data (stored) and text (deflated), each of one chunk and of several, extract
+// byte for byte.
+const Tree& ThreadedPayload()
+{
+    static const Tree payload = WithSetupInfo({
+        {"media/intro.ogg", Noise(300000, 1)},
+        {"media/level.pak", Noise((5u << 20) / 2, 2)},
+        {"docs/notes.txt", Lines(200000)},
+        {"docs/manual.txt", Lines((13u << 20) / 4)},
+        {"Gr\u00fc\u00dfe/na\u00efve.txt", "non-ASCII name"},
+    });
+    return payload;
+}
+
+TEST(PackedOnSeveralThreads, StoredAndDeflatedEntriesExtractByteForByte)
+{
+    const fs::path dir = plt::MakeScratchDir("packed-on-threads");
+    const Tree& payload = ThreadedPayload();
+    WritePayload(dir / "payload", payload);
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe", {"--threads", "3"});
+    size_t stored = 0;
+    size_t deflated = 0;
+    for (const ZipEntry& e : ZipEntries(ReadAll(setup)))
+    {
+        if (!payload.contains(e.name))
+            continue; // a folder
+        const std::string& content = payload.at(e.name);
+        if (e.name.starts_with("media/"))
+            stored += e.compressedSize == content.size();
+        else if (e.name.starts_with("docs/"))
+            deflated += e.compressedSize < content.size() / 2;
+    }
+    EXPECT_EQ(stored, 2u);
+    EXPECT_EQ(deflated, 2u);
+    const fs::path target = dir / "out";
+    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, {dir, {}, 120}), 0u);
+    EXPECT_TRUE(ReadTree(target) == payload) << "the extracted files differ from the payload";
+}
+
+// Reproducible on any machine: with SOURCE_DATE_EPOCH set, the Windows build of sfxpack makes the
+// very bytes the Linux build makes of the same payload.
+TEST(PackedOnSeveralThreads, WindowsAndLinuxBuildsMakeTheSameBytes)
+{
+    const fs::path dir = plt::MakeScratchDir("packed-on-two-systems");
+    WritePayload(dir / "payload", ThreadedPayload());
+    const std::string epoch = "1700000000";
+    ::setenv("SOURCE_DATE_EPOCH", epoch.c_str(), 1);
+    PackSetupFile(dir / "payload", dir / "linux.exe");
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    plt::RunOptions options{dir, {}, 120};
+    options.windowsEnvironment = {{"SOURCE_DATE_EPOCH", epoch}};
+    const auto exitCode = plt::RunWindowsProgram(
+        plt::Win32BinDir() / "sfxpack.exe",
+        {"pack", "--quiet", "--stub", plt::ToWindowsPath(plt::Win32BinDir() / "stub.exe"),
+         "--payload", plt::ToWindowsPath(dir / "payload"), "-o",
+         plt::ToWindowsPath(dir / "windows.exe")},
+        options);
+    ASSERT_EQ(exitCode, 0u);
+    EXPECT_TRUE(ReadAll(dir / "windows.exe") == ReadAll(dir / "linux.exe"));
 }
 
 } // namespace

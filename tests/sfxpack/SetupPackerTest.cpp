@@ -168,12 +168,22 @@ TEST_F(SetupPackerTest, PacksTheSetupInfoFirstAndRecordsTheFileSize)
 TEST_F(SetupPackerTest, StoresWhatDeflateDoesNotShrink)
 {
     std::mt19937 random(7);
-    std::string noise(1 << 20, '\0');
-    for (char& c : noise)
-        c = static_cast<char>(random());
-    std::string notes;
-    for (int i = 0; i < 2000; ++i)
-        notes += "line " + std::to_string(i) + " of the release notes\n";
+    auto noise = [&random](size_t size)
+    {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        return bytes;
+    };
+    auto notes = [](size_t size)
+    {
+        std::string text;
+        for (int i = 0; text.size() < size; ++i)
+            text += "line " + std::to_string(i) + " of the release notes\n";
+        return text;
+    };
+    // Files of one chunk are settled before they are written; larger ones are written in pieces
+    // and, when deflate did not shrink them, written again stored.
     struct Case
     {
         const char* name;
@@ -181,9 +191,11 @@ TEST_F(SetupPackerTest, StoresWhatDeflateDoesNotShrink)
         uint32_t method; // 0 stored, 8 deflated
     } cases[] = {
         {"empty.bin", "", 0},
-        {"notes.txt", notes, 8},
+        {"notes.txt", notes(60000), 8},
+        {"random.bin", noise(1 << 20), 0},
+        {"release-notes.txt", notes(5 << 19), 8},
         // Last, so that the longer deflated data it replaces reached beyond the archive's end.
-        {"random.bin", noise, 0},
+        {"zz-media.bin", noise(5 << 19), 0},
     };
     for (const Case& c : cases)
         Payload(c.name, c.content);

@@ -5,6 +5,7 @@
 #include "PlexifTags.h"
 #include "SegmentEntries.h"
 #include "TextCodec.h"
+#include "tools/common/JsonText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -21,6 +22,8 @@
 
 using namespace PlExif;
 using plexif::TagName;
+using pltools::HexDigits;
+using pltools::JsonString;
 
 namespace
 {
@@ -94,34 +97,6 @@ std::string Text(IPlExifString* s)
         s->GetString(w.data(), n);
     s->Release();
     return plexif::WideToUtf8(w);
-}
-
-std::string JsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s)
-    {
-        if (c == '"' || c == '\\')
-            out += {'\\', static_cast<char>(c)};
-        else if (c < 0x20)
-        {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        }
-        else
-            out += static_cast<char>(c);
-    }
-    return out + "\"";
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes)
-        out += {kDigits[b >> 4], kDigits[b & 15]};
-    return out;
 }
 
 // Known tags of a context, by id; null where absent.
@@ -222,7 +197,7 @@ void ShowJson(const std::string& file, const PlExifContext& ctx, bool first)
         std::printf("%s{\"ifd\":\"%s\",\"tag\":%u,\"type\":%u,\"typeName\":\"%s\",\"count\":%u,"
                     "\"raw\":\"%s\"",
                     firstTag ? "" : ",", plexif::DirectoryName(e.nDirectory), e.wTag, e.wType,
-                    plexif::TypeName(e.wType), e.nCount, Hex(e.raw).c_str());
+                    plexif::TypeName(e.wType), e.nCount, HexDigits(e.raw).c_str());
         firstTag = false;
         const int id = plexif::FindTagId(e.nDirectory, e.wTag);
         if (id >= 0 && known.tags[id])

@@ -1,11 +1,12 @@
-// 64-bit positioning and opening by path for C stdio files, the same on Linux and Windows.
-// Any thread (per file).
+// 64-bit positioning and opening by path for C stdio files, and paths in messages, the same on
+// Linux and Windows. Any thread (per file).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -15,6 +16,13 @@
 
 namespace sfxpack
 {
+
+// A path for messages, in UTF-8 on both systems.
+inline std::string Shown(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 struct FileCloser
 {

@@ -5,9 +5,8 @@
 #include "plcore/PeImage.h"
 #include "plcore/SetupHeaders.h"
 #include "plcore/VersionBlock.h"
-#include "tools/sfxpack/ZipWriter.h"
-
 #include "tools/sfxpack/FileIo.h"
+#include "tools/sfxpack/PayloadWriter.h"
 
 #include "plcore/MinizipApi.h"
 
@@ -20,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace sfxpack
 {
@@ -37,13 +37,6 @@ constexpr const char* kTextCorrupted = "The setup file is corrupted. If you down
 
 constexpr uint16_t kMachineI386 = 0x14C;
 constexpr char kDefaultSetupInfo[] = "SetupInfo.ini";
-
-// A path for messages, in UTF-8 on both systems.
-std::string Shown(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // The upper case of a UTF-16 unit for the scripts file names are mostly written in (Latin,
 // Greek, Cyrillic); other units stay as they are. A table of our own, so the answer does not
@@ -151,14 +144,6 @@ void PatchCulture(std::vector<uint8_t>& image, const CPeImage& pe, const std::st
         plcore::WriteLe16(p + 2 * i, i < culture.size() ? static_cast<uint16_t>(culture[i]) : 0);
 }
 
-struct PayloadItem
-{
-    fs::path source;
-    std::string name; // stored name, "/" separated
-    bool folder = false;
-    uint64_t size = 0;
-};
-
 std::string NameProblem(const std::string& name)
 {
     std::u16string wide;
@@ -244,24 +229,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
                       });
 }
 
-uint32_t DosTimeOf(const fs::path& path)
-{
-    std::error_code ec;
-    const fs::file_time_type written = fs::last_write_time(path, ec);
-    if (ec)
-        return ToDosDateTime(1980, 1, 1, 0, 0, 0);
-    const std::time_t t =
-        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    return ToDosDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec);
-}
-
 // The PE image checksum of the whole file: 16-bit words summed with end-around carry, the
 // checksum field itself read as zero, plus the file's length.
 uint32_t PeChecksum(std::FILE* file, uint64_t checksumField, uint64_t size)
@@ -288,37 +255,6 @@ uint32_t PeChecksum(std::FILE* file, uint64_t checksumField, uint64_t size)
     }
     sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<uint32_t>(sum + size);
-}
-
-void WritePayload(std::FILE* out, const std::vector<PayloadItem>& items)
-{
-    CZipWriter zip(out);
-    for (const PayloadItem& item : items)
-    {
-        ZipEntryOptions options;
-        options.dosDateTime = DosTimeOf(item.source);
-        options.utf8 = !std::all_of(item.name.begin(), item.name.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        bool ok = false;
-        if (item.folder)
-        {
-            ok = zip.AddFolder(item.name, options);
-        }
-        else
-        {
-            FilePtr in = OpenFile(item.source, "rb");
-            if (!in)
-                throw CPackError("cannot read payload file " + Shown(item.source) + ": " +
-                                 std::strerror(errno));
-            ok = zip.AddFile(item.name, in.get(), item.size, options);
-            if (ok && std::ferror(in.get()))
-                throw CPackError("cannot read payload file " + Shown(item.source));
-        }
-        if (!ok)
-            throw CPackError("cannot write the setup file: " + std::string(std::strerror(errno)));
-    }
-    if (!zip.Finish())
-        throw CPackError("cannot write the setup file: " + std::string(std::strerror(errno)));
 }
 
 } // namespace
@@ -403,7 +339,7 @@ uint64_t Pack(const PackOptions& options)
         const size_t head = static_cast<size_t>(imageEnd);
         if (std::fwrite(image.data(), 1, head, out.get()) != head)
             throw CPackError("cannot write the setup file: " + std::string(std::strerror(errno)));
-        WritePayload(out.get(), items);
+        WritePayload(out.get(), items, options);
         size = Tell(out.get());
         uint8_t recorded[8];
         plcore::WriteLe64(recorded, size);
@@ -433,8 +369,9 @@ uint64_t Pack(const PackOptions& options)
     return size;
 }
 
-std::string Verify(const fs::path& file)
+VerifyReport VerifyFile(const fs::path& file)
 {
+    VerifyReport report;
     uint64_t fileSize = 0;
     std::vector<uint8_t> head;
     try
@@ -443,11 +380,16 @@ std::string Verify(const fs::path& file)
     }
     catch (const CPackError&)
     {
-        return std::string(kTextCannotRead) + " (" + std::to_string(errno) + ")";
+        report.message = std::string(kTextCannotRead) + " (" + std::to_string(errno) + ")";
+        return report;
     }
+    report.actualSize = fileSize;
     const plcore::SetupHeaders headers = plcore::ReadSetupHeaders(head);
     if (const char* fault = plcore::SetupHeaderErrorText(headers.error))
-        return fault;
+    {
+        report.message = fault;
+        return report;
+    }
     uint64_t expected = 0;
     if (headers.IsSigned())
     {
@@ -465,15 +407,56 @@ std::string Verify(const fs::path& file)
         }
         verify = pe.FindResourceData({CPeImage::kTypeRcData, {}}, {0, u"_PLN_VERIFY"});
         if (!verify || verify->size != 8)
-            return plcore::kTextNoVerifyResource;
+        {
+            report.message = plcore::kTextNoVerifyResource;
+            return report;
+        }
         expected = plcore::ReadLe64(head.data() + verify->fileOffset);
     }
-    if (expected == fileSize)
-        return {};
-    return std::string(kTextCorrupted) +
-           "\n\nExpected file size: " + std::to_string(static_cast<int64_t>(expected)) +
-           "\nActual file size: " + std::to_string(static_cast<int64_t>(fileSize)) + ".";
+    report.expectedSize = expected;
+    if (expected != fileSize)
+        report.message =
+            std::string(kTextCorrupted) +
+            "\n\nExpected file size: " + std::to_string(static_cast<int64_t>(expected)) +
+            "\nActual file size: " + std::to_string(static_cast<int64_t>(fileSize)) + ".";
+    return report;
 }
+
+std::string Verify(const fs::path& file)
+{
+    return VerifyFile(file).message;
+}
+
+namespace
+{
+
+// Takes the 64-bit sizes from an entry's Zip64 extra field where its 32-bit slots are saturated.
+// Debian's minizip 1.1 compares those slots with an all-ones unsigned long, which on 64-bit Linux
+// never matches, and so reports 4294967295 for every entry of 4 GiB or more.
+void ApplyZip64Sizes(std::span<const uint8_t> extra, unz_file_info64& info)
+{
+    constexpr uint64_t kSaturated = 0xFFFFFFFFu;
+    while (extra.size() >= 4)
+    {
+        const uint16_t id = plcore::ReadLe16(extra.data());
+        const size_t size = std::min<size_t>(plcore::ReadLe16(extra.data() + 2), extra.size() - 4);
+        std::span<const uint8_t> field = extra.subspan(4, size);
+        extra = extra.subspan(4 + size);
+        if (id != 0x0001)
+            continue;
+        // The values stand in this order, each only when its slot is saturated.
+        for (ZPOS64_T* slot : {&info.uncompressed_size, &info.compressed_size})
+        {
+            if (*slot != kSaturated || field.size() < 8)
+                continue;
+            *slot = plcore::ReadLe64(field.data());
+            field = field.subspan(8);
+        }
+        return;
+    }
+}
+
+} // namespace
 
 std::vector<ListedEntry> List(const fs::path& file)
 {
@@ -499,12 +482,16 @@ std::vector<ListedEntry> List(const fs::path& file)
     {
         unz_file_info64 info{};
         char name[65536];
-        rc = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        std::vector<uint8_t> extra(65536);
+        rc = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, extra.data(),
+                                     static_cast<uLong>(extra.size()), nullptr, 0);
         if (rc != UNZ_OK)
             break;
-        entries.push_back({name, info.compressed_size, info.uncompressed_size,
-                           static_cast<uint32_t>(info.flag),
-                           static_cast<uint32_t>(info.compression_method)});
+        extra.resize(std::min<size_t>(info.size_file_extra, extra.size()));
+        ApplyZip64Sizes(extra, info);
+        entries.push_back(
+            {name, info.compressed_size, info.uncompressed_size, static_cast<uint32_t>(info.flag),
+             static_cast<uint32_t>(info.compression_method), static_cast<uint32_t>(info.crc)});
         rc = unzGoToNextFile(zip);
     }
     unzClose(zip);

@@ -2,6 +2,7 @@
 
 #include "plcore/ByteOrder.h"
 #include "plcore/EntryName.h"
+#include "tools/sfxpack/ChunkDeflater.h"
 #include "tools/sfxpack/FileIo.h"
 
 #include <zlib.h>
@@ -18,23 +19,9 @@ using plcore::WriteLe32;
 using plcore::WriteLe64;
 
 constexpr uint32_t kMax32 = 0xFFFFFFFFu;
-constexpr size_t kChunk = 65536;
 // Entries from this size on carry Zip64 sizes in their local header, decided before the data is
 // written. An entry's packed size never exceeds its size (what deflate does not shrink is stored).
 constexpr uint64_t kZip64LocalThreshold = 0xFFFF0000u;
-
-// Reads `n` bytes of an entry's content from `offset`: from `data` when it is not null, else
-// from `source` at its current position.
-bool ReadChunk(std::FILE* source, const std::string* data, uint64_t offset, uint8_t* buffer,
-               size_t n)
-{
-    if (data != nullptr)
-    {
-        std::copy_n(data->data() + offset, n, buffer);
-        return true;
-    }
-    return n == 0 || std::fread(buffer, 1, n, source) == n;
-}
 
 } // namespace
 
@@ -73,7 +60,9 @@ bool CZipWriter::WriteLocalHeader(Entry& entry)
     WriteLe16(&h[6], entry.flags);
     WriteLe16(&h[8], entry.method);
     WriteLe32(&h[10], entry.dosDateTime);
-    // Method, CRC and sizes are settled by FixLocalHeader once the data is written.
+    WriteLe32(&h[14], entry.crc);
+    WriteLe32(&h[18], entry.zip64Local ? kMax32 : static_cast<uint32_t>(entry.compressedSize));
+    WriteLe32(&h[22], entry.zip64Local ? kMax32 : static_cast<uint32_t>(entry.uncompressedSize));
     WriteLe16(&h[26], static_cast<uint16_t>(entry.name.size()));
     WriteLe16(&h[28], entry.zip64Local ? 20 : 0);
     std::copy(entry.name.begin(), entry.name.end(), h.begin() + 30);
@@ -82,14 +71,15 @@ bool CZipWriter::WriteLocalHeader(Entry& entry)
         uint8_t* x = &h[30 + entry.name.size()];
         WriteLe16(x, 0x0001);
         WriteLe16(x + 2, 16);
+        WriteLe64(x + 4, entry.uncompressedSize);
+        WriteLe64(x + 12, entry.compressedSize);
     }
     return Write(h.data(), h.size());
 }
 
 bool CZipWriter::FixLocalHeader(const Entry& entry)
 {
-    // Method, time, CRC and sizes: the method too, as an entry is stored only once deflate has
-    // shown that it does not shrink.
+    // The method too, as a file is stored only once deflate has shown that it does not shrink.
     uint8_t fields[18];
     WriteLe16(fields, entry.method);
     WriteLe32(fields + 2, entry.dosDateTime);
@@ -111,62 +101,6 @@ bool CZipWriter::FixLocalHeader(const Entry& entry)
     return Seek(m_file, m_nPosition) == 0;
 }
 
-bool CZipWriter::Deflate(Entry& entry, std::FILE* source, const std::string* data, uint64_t size)
-{
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    std::vector<uint8_t> in(kChunk);
-    std::vector<uint8_t> out(kChunk);
-    uLong crc = crc32(0, nullptr, 0);
-    uint64_t done = 0;
-    bool ok = true;
-    int flush = Z_NO_FLUSH;
-    while (ok && flush != Z_FINISH)
-    {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, size - done));
-        ok = ReadChunk(source, data, done, in.data(), n);
-        done += n;
-        crc = crc32(crc, in.data(), static_cast<uInt>(n));
-        flush = done == size ? Z_FINISH : Z_NO_FLUSH;
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(n);
-        do
-        {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            if (deflate(&z, flush) == Z_STREAM_ERROR)
-                ok = false;
-            const size_t produced = out.size() - z.avail_out;
-            ok = ok && Write(out.data(), produced);
-            entry.compressedSize += produced;
-        } while (ok && z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    entry.crc = static_cast<uint32_t>(crc);
-    entry.uncompressedSize = size;
-    return ok;
-}
-
-bool CZipWriter::Store(Entry& entry, std::FILE* source, const std::string* data, uint64_t size)
-{
-    std::vector<uint8_t> buffer(kChunk);
-    uLong crc = crc32(0, nullptr, 0);
-    for (uint64_t done = 0; done < size;)
-    {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, size - done));
-        if (!ReadChunk(source, data, done, buffer.data(), n) || !Write(buffer.data(), n))
-            return false;
-        crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
-        done += n;
-    }
-    entry.method = 0;
-    entry.crc = static_cast<uint32_t>(crc);
-    entry.compressedSize = size;
-    entry.uncompressedSize = size;
-    return true;
-}
-
 bool CZipWriter::AddFolder(const std::string& name, const ZipEntryOptions& options)
 {
     Entry e;
@@ -174,55 +108,96 @@ bool CZipWriter::AddFolder(const std::string& name, const ZipEntryOptions& optio
     e.flags = options.utf8 ? plcore::kZipFlagUtf8 : 0;
     e.dosDateTime = options.dosDateTime;
     e.externalAttributes = 0x10;
-    if (!WriteLocalHeader(e) || !FixLocalHeader(e))
+    if (!WriteLocalHeader(e))
         return false;
     m_entries.push_back(std::move(e));
     return true;
 }
 
-bool CZipWriter::AddContent(const std::string& name, std::FILE* source, const std::string* data,
-                            uint64_t size, const ZipEntryOptions& options)
+CZipWriter::Entry CZipWriter::NewFile(const std::string& name, uint64_t size,
+                                      const ZipEntryOptions& options)
 {
     Entry e;
     e.name = name;
     e.flags = options.utf8 ? plcore::kZipFlagUtf8 : 0;
-    e.method = Z_DEFLATED;
     e.dosDateTime = options.dosDateTime;
     e.externalAttributes = 0x20;
+    e.uncompressedSize = size;
     e.zip64Local = size >= kZip64LocalThreshold;
-    const uint64_t sourceStart = source != nullptr ? Tell(source) : 0;
-    if (!WriteLocalHeader(e))
-        return false;
-    const uint64_t dataStart = m_nPosition;
-    if (!Deflate(e, source, data, size))
-        return false;
-    if (e.compressedSize >= size)
-    {
-        // Deflate did not shrink it (already compressed or random data, or nothing at all): the
-        // data is written again in place, stored, so that extracting it is a plain copy. Finish
-        // cuts off what the longer deflated data left beyond the archive's end.
-        if (Seek(m_file, dataStart) != 0 || (source != nullptr && Seek(source, sourceStart) != 0))
-            return false;
-        m_nPosition = dataStart;
-        if (!Store(e, source, data, size))
-            return false;
-    }
-    if (!FixLocalHeader(e))
+    return e;
+}
+
+bool CZipWriter::AddFile(const std::string& name, const ZipEntryOptions& options, uint16_t method,
+                         uint32_t crc, uint64_t size, std::span<const uint8_t> data)
+{
+    Entry e = NewFile(name, size, options);
+    e.method = method;
+    e.crc = crc;
+    e.compressedSize = data.size();
+    if (!WriteLocalHeader(e) || !Write(data.data(), data.size()))
         return false;
     m_entries.push_back(std::move(e));
     return true;
 }
 
-bool CZipWriter::AddFile(const std::string& name, std::FILE* source, uint64_t size,
-                         const ZipEntryOptions& options)
+bool CZipWriter::BeginFile(const std::string& name, uint64_t size, const ZipEntryOptions& options)
 {
-    return AddContent(name, source, nullptr, size, options);
+    m_open = NewFile(name, size, options);
+    if (!WriteLocalHeader(m_open))
+        return false;
+    m_nDataStart = m_nPosition;
+    return true;
+}
+
+bool CZipWriter::WriteData(std::span<const uint8_t> data)
+{
+    return Write(data.data(), data.size());
+}
+
+bool CZipWriter::RewindData()
+{
+    // What the longer data leaves beyond the archive's end is cut off by Finish.
+    if (Seek(m_file, m_nDataStart) != 0)
+        return false;
+    m_nPosition = m_nDataStart;
+    return true;
+}
+
+bool CZipWriter::EndFile(uint16_t method, uint32_t crc)
+{
+    m_open.method = method;
+    m_open.crc = crc;
+    m_open.compressedSize = DataWritten();
+    if (!FixLocalHeader(m_open))
+        return false;
+    m_entries.push_back(std::move(m_open));
+    return true;
 }
 
 bool CZipWriter::AddData(const std::string& name, const std::string& data,
                          const ZipEntryOptions& options)
 {
-    return AddContent(name, nullptr, &data, data.size(), options);
+    const std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(data.data()),
+                                           data.size());
+    CChunkDeflater deflater(kDefaultDeflateLevel);
+    std::vector<uint8_t> deflated;
+    std::vector<uint8_t> piece;
+    uint32_t crc = 0;
+    for (size_t at = 0; at == 0 || at < content.size(); at += kDeflateChunk)
+    {
+        const size_t window = std::min(at, kDeflateWindow);
+        const auto chunk = content.subspan(at, std::min(kDeflateChunk, content.size() - at));
+        if (!deflater.Deflate(content.subspan(at - window, window), chunk,
+                              at + chunk.size() == content.size(), piece))
+            return false;
+        deflated.insert(deflated.end(), piece.begin(), piece.end());
+        crc = CombineCrc(
+            crc, static_cast<uint32_t>(crc32(0, chunk.data(), static_cast<uInt>(chunk.size()))),
+            chunk.size());
+    }
+    const bool shrunk = deflated.size() < content.size();
+    return AddFile(name, options, shrunk ? kMethodDeflated : kMethodStored, crc, content.size(),
+                   shrunk ? std::span<const uint8_t>(deflated) : content);
 }
 
 bool CZipWriter::Finish()
