@@ -21,6 +21,12 @@ char16_t FoldAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
+std::u16string Folded(std::u16string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), FoldAscii);
+    return name;
+}
+
 } // namespace
 
 bool ResourceKeyEquals(const PeResourceKey& a, const PeResourceKey& b)
@@ -150,9 +156,7 @@ void CPeImage::KeyIndex::Add(const PeResourceKey& key, size_t value)
         m_ids.try_emplace(key.id, value);
         return;
     }
-    std::u16string folded = key.name;
-    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
-    m_names.try_emplace(std::move(folded), value);
+    m_names.try_emplace(Folded(key.name), value);
 }
 
 std::optional<size_t> CPeImage::KeyIndex::Find(const PeResourceKey& key) const
@@ -162,9 +166,7 @@ std::optional<size_t> CPeImage::KeyIndex::Find(const PeResourceKey& key) const
         const auto it = m_ids.find(key.id);
         return it == m_ids.end() ? std::nullopt : std::optional<size_t>(it->second);
     }
-    std::u16string folded = key.name;
-    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
-    const auto it = m_names.find(folded);
+    const auto it = m_names.find(Folded(key.name));
     return it == m_names.end() ? std::nullopt : std::optional<size_t>(it->second);
 }
 

@@ -1,6 +1,7 @@
 // sfxpack: makes, checks and lists setup files (a stub image with its payload archive appended).
 // With --json, a command prints one JSON document on standard output for scripts.
 #include "tools/common/JsonText.h"
+#include "tools/sfxpack/FileIo.h"
 #include "tools/sfxpack/ProgressLine.h"
 #include "tools/sfxpack/SetupPacker.h"
 #include "tools/sfxpack/Sha256.h"
@@ -177,8 +178,7 @@ int RunPack(const std::vector<std::string>& args)
     if (options.setupInfo.empty() && (entries.empty() || !IsSetupInfo(entries.front().name)))
         std::cerr << "sfxpack: warning: the payload has no SetupInfo.ini and no --setup-info "
                      "was given; the stub will stop with its payload error\n";
-    const std::u8string shown = options.output.u8string();
-    const std::string file(shown.begin(), shown.end());
+    const std::string file = sfxpack::Shown(options.output);
     if (json)
     {
         const auto digest = sfxpack::Sha256OfFile(options.output);
