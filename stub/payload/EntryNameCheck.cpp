@@ -1,5 +1,6 @@
 #include "stub/payload/EntryNameCheck.h"
 
+#include "plcore/FileNameCase.h"
 #include "plcore/win32/Unzipper.h"
 #include "stub/payload/ReportZipError.h"
 
@@ -10,9 +11,18 @@ std::wstring CheckEntryNames(const std::wstring& path)
 {
     try
     {
-        // Describing each entry refuses an unsafe name as a damaged archive.
+        // Describing each entry refuses an unsafe name as a damaged archive; two entries that
+        // would be written to one file are damage too, since one of them would be lost.
         plcore::CUnzipper archive(path);
-        archive.GetTotalUncompressedSize();
+        plcore::CFileNameSet names;
+        plcore::ZipEntryInfo info;
+        for (bool more = archive.MoveToFirstEntry(); more; more = archive.MoveToNextEntry())
+        {
+            archive.GetEntryInfo(info);
+            if (names.Add(std::u16string(info.name.begin(), info.name.end()), info.isFolder) !=
+                plcore::CFileNameSet::npos)
+                throw plcore::ZipException(plcore::ZipErrorBadArchive, 0);
+        }
     }
     catch (const plcore::ZipException& e)
     {
