@@ -152,11 +152,13 @@ void RequireOneFilePerName(const std::vector<PayloadItem>& items)
         if (earlier != plcore::CFileNameSet::npos)
         {
             const PayloadItem& other = items[earlier];
+            // Otherwise one of them is a file where the other needs a folder.
+            const bool oneFile =
+                !other.folder && !item.folder && plcore::SameFileName(Wide(other.name), wide);
             throw CPackError("payload entries \"" + other.name + "\" and \"" + item.name +
                              "\" differ only in letter case: Windows would " +
-                             (other.folder == item.folder
-                                  ? "extract them as one file"
-                                  : "need a file and a folder of the same name"));
+                             (oneFile ? "extract them as one file"
+                                      : "need a file and a folder of the same name"));
         }
         const std::u16string_view path =
             item.folder ? std::u16string_view(wide).substr(0, wide.size() - 1) : wide;
