@@ -27,6 +27,8 @@ constexpr UpcaseRun kUpcaseRuns[] = {
 
 char16_t UpcaseForFileName(char16_t c)
 {
+    if (c < 0x80) // most names are ASCII
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
     const auto after =
         std::upper_bound(std::begin(kUpcaseRuns), std::end(kUpcaseRuns), c,
                          [](char16_t unit, const UpcaseRun& run) { return unit < run.first; });
