@@ -19,7 +19,10 @@ std::wstring CheckEntryNames(const std::wstring& path)
         for (bool more = archive.MoveToFirstEntry(); more; more = archive.MoveToNextEntry())
         {
             archive.GetEntryInfo(info);
-            if (names.Add(std::u16string(info.name.begin(), info.name.end()), info.isFolder) !=
+            // A name that ends in a separator cannot be a file, whatever its attributes say;
+            // extraction reports what it cannot make of it.
+            const bool folder = info.isFolder || info.name.ends_with(L'\\');
+            if (names.Add(std::u16string(info.name.begin(), info.name.end()), folder) !=
                 plcore::CFileNameSet::npos)
                 throw plcore::ZipException(plcore::ZipErrorBadArchive, 0);
         }
