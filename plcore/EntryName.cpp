@@ -12,6 +12,8 @@ char16_t UpperAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
+} // namespace
+
 bool IsReservedDeviceName(std::u16string_view component)
 {
     // Windows resolves "NUL.txt" and "nul .log" to the device too: only the part before the first
@@ -32,8 +34,6 @@ bool IsReservedDeviceName(std::u16string_view component)
     return upper.size() == 4 && (upper.starts_with(u"COM") || upper.starts_with(u"LPT")) &&
            portDigit(upper[3]);
 }
-
-} // namespace
 
 bool DecodeUtf8(std::string_view text, std::u16string& out)
 {

@@ -26,4 +26,8 @@ bool DecodeUtf8(std::string_view text, std::u16string& out);
 // a superscript digit 1-3) with or without an extension.
 bool IsSafeEntryName(std::u16string_view name);
 
+// True for one path component that Windows opens as a device (the names listed above), with or
+// without an extension and blanks before it.
+bool IsReservedDeviceName(std::u16string_view component);
+
 } // namespace plcore

@@ -1,16 +1,22 @@
-// Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks and the
-// setup-information reader, over untrusted bytes (what a setup file or its archive could hold).
+// Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks, the rules
+// by which Windows tells file names apart and the setup-information reader, over untrusted bytes
+// (what a setup file or its archive could hold).
+#include "plcore/CreatableName.h"
 #include "plcore/EntryName.h"
+#include "plcore/FileNameCase.h"
 #include "plcore/IniFile.h"
 #include "plcore/PeImage.h"
 #include "plcore/SetupHeaders.h"
+#include "plcore/ShortNameAlias.h"
 #include "plcore/VersionBlock.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -22,6 +28,44 @@ std::wstring Latin1(std::string_view text)
     for (const unsigned char c : text)
         wide += static_cast<wchar_t>(c);
     return wide;
+}
+
+// The bytes as the entry names of an archive, one a line (a name ending in "/" is a folder): each
+// goes into the set that finds two entries for one file, and is held against the one before it
+// as Windows compares names and short names. A conflict must name an earlier entry that compares
+// equal to the new one or to one of its folders.
+void CheckNameRules(std::string_view text)
+{
+    std::u16string all;
+    if (!plcore::DecodeUtf8(text, all))
+        return;
+    std::vector<std::u16string> names;
+    plcore::CFileNameSet set;
+    for (size_t start = 0; start <= all.size();)
+    {
+        size_t end = all.find(u'\n', start);
+        if (end == all.npos)
+            end = all.size();
+        std::u16string name = all.substr(start, end - start);
+        start = end + 1;
+        plcore::UncreatableNameReason(name);
+        const size_t conflict = set.Add(name, name.ends_with(u'/'));
+        if (conflict != plcore::CFileNameSet::npos)
+        {
+            const std::u16string earlier = plcore::FileNameKey(names.at(conflict));
+            const std::u16string key = plcore::FileNameKey(name);
+            if (!key.starts_with(earlier) && !earlier.starts_with(key))
+                std::abort();
+        }
+        if (!names.empty())
+        {
+            if (plcore::SameFileName(name, names.back()) !=
+                plcore::SameFileName(names.back(), name))
+                std::abort();
+            plcore::IsShortNameAliasOf(name, names.back());
+        }
+        names.push_back(std::move(name));
+    }
 }
 
 } // namespace
@@ -51,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string name;
     if (plcore::DecodeUtf8(std::string(reinterpret_cast<const char*>(data), size), name))
         plcore::IsSafeEntryName(name);
+    CheckNameRules(std::string_view(reinterpret_cast<const char*>(data), size));
 
     // The same bytes as a setup-information file.
     const std::wstring text = plcore::DecodeIniText(bytes, Latin1);

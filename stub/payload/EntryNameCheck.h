@@ -1,6 +1,8 @@
-// CheckEntryNames: the start-up check that no entry of the payload would be written outside the
-// extraction folder or under another name. Such a file is refused as damaged before anything is
-// created or written. Main thread (it reads the current language).
+// CheckEntryNames: the start-up check that every entry of the payload is written inside the
+// extraction folder under its own name, and to a file of its own: no two entries name the same
+// file as Windows compares names, and no file stands where another entry needs a folder. Such a
+// file is refused as damaged before anything is created or written. Main thread (it reads the
+// current language).
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // Setup files whose archive is damaged after packing, with the file size kept so that the size
 // check passes: data that fails mid-run (a CRC mismatch, a deflate stream that cannot be inflated)
 // ends the run with SFX_ERROR_PAYLOAD, and entry names that would write outside the extraction
-// folder are refused before anything is written anywhere.
+// folder, or two entries that Windows would write to one file, are refused before anything is
+// written anywhere.
 #include "ExtractKit.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,7 @@ struct HostileName
     const char* name;
     const char* placeholder; // packed under this name, then renamed in place
     const char* hostile;
+    const char* beside = nullptr; // an entry the hostile name collides with (UTF-8)
 };
 
 void PrintTo(const HostileName& c, std::ostream* os)
@@ -189,8 +191,11 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     const HostileName& c = GetParam();
     const fs::path dir = plt::MakeScratchDir(std::string("hostile-") + c.name);
     // The harmless entry comes first in the archive: even it must not be written.
-    WritePayload(dir / "payload", WithSetupProgram(WithSetupInfo(
-                                      {{"0-first.txt", "harmless"}, {c.placeholder, "evil"}})));
+    Tree payload =
+        WithSetupProgram(WithSetupInfo({{"0-first.txt", "harmless"}, {c.placeholder, "evil"}}));
+    if (c.beside != nullptr)
+        payload[c.beside] = "the file the hostile entry would replace";
+    WritePayload(dir / "payload", payload);
     Bytes file = ReadAll(PackSetupFile(dir / "payload", dir / "packed.exe"));
     ASSERT_TRUE(RenameEntry(file, c.placeholder, c.hostile)) << c.placeholder;
     const fs::path setup = dir / "setup.exe";
@@ -243,6 +248,17 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileEntryName,
                                          HostileName{"DeviceName", "NUL_txt", "NUL.txt"},
                                          HostileName{"TrailingDot", "dot_", "dot."},
                                          HostileName{"TrailingBlank", "blank_", "blank "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two entries for one file on Windows: one would be lost, the other hold the wrong content.
+INSTANTIATE_TEST_SUITE_P(OneFile, HostileEntryName,
+                         testing::Values(HostileName{"CaseDuplicate", "AB.txt", "AA.txt", "aa.txt"},
+                                         HostileName{"CaseDuplicateFullwidth",
+                                                     "\xEF\xBD\x94.txt",  // fullwidth t
+                                                     "\xEF\xBC\xB3.txt",  // fullwidth S
+                                                     "\xEF\xBD\x93.txt"}, // fullwidth s
+                                         HostileName{"FileWhereAFolderIs", "DIX", "DIR",
+                                                     "dir/x.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

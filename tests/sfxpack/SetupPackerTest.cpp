@@ -439,6 +439,86 @@ TEST_F(SetupPackerTest, RefusesWhatTheStubCouldNotUse)
     }
 }
 
+// Names that Windows would write to one file, or cannot create at all: refused with a message
+// that names the entries concerned, and no file is left behind.
+TEST_F(SetupPackerTest, RefusesNamesThatAreNotOneFileOnWindows)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<std::string> names; // UTF-8; a name ending in "/" is an empty folder
+        std::vector<std::string> message;
+    } cases[] = {
+        {"case beyond the common scripts",
+         {"\xE1\xBA\xA1.txt", "\xE1\xBA\xA0.txt"}, // a and A with dot below
+         {"\"\xE1\xBA\xA0.txt\" and \"\xE1\xBA\xA1.txt\"", "one file"}},
+        {"fullwidth letters",
+         {"\xEF\xBD\x93.txt", "\xEF\xBC\xB3.txt"}, // fullwidth s and S
+         {"\"\xEF\xBC\xB3.txt\" and \"\xEF\xBD\x93.txt\"", "one file"}},
+        {"Armenian", {"\xD5\xA1", "\xD4\xB1"}, {"\"\xD4\xB1\" and \"\xD5\xA1\""}},
+        {"same file in folders of another case",
+         {"Docs/a.txt", "docs/A.TXT"},
+         {"\"Docs/a.txt\" and \"docs/A.TXT\"", "one file"}},
+        {"file where a deeper folder is",
+         {"x/y/z.txt", "X/Y"},
+         {"\"X/Y\" and \"x/y/\"", "a file and a folder"}},
+        {"short name of a long one",
+         {"ABCDEFGHIJ.txt", "ABCDEF~1.TXT"},
+         {"\"ABCDEF~1.TXT\" is spelled like the short name", "\"ABCDEFGHIJ.txt\""}},
+        {"short name of a folder",
+         {"Program Files/", "progra~1/x.dll"},
+         {"\"progra~1/\" is spelled like the short name", "\"Program Files/\""}},
+        {"question mark", {"a?b.txt"}, {"\"a?b.txt\" cannot be created", "\"?\""}},
+        {"vertical bar", {"sub/a|b.txt"}, {"\"sub/a|b.txt\" cannot be created", "\"|\""}},
+        {"angle bracket", {"a<b"}, {"\"<\""}},
+        {"double quote", {"a\"b"}, {"\"\"\""}},
+        {"asterisk", {"*.txt"}, {"\"*\""}},
+        {"backslash", {"a\\b.txt"}, {"\"\\\""}},
+        {"control character", {"a\x01z.txt"}, {"U+0001"}},
+        {"escape", {"x\x1B"}, {"U+001B"}},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        Payload("SetupInfo.ini", "[main]");
+        for (const std::string& name : c.names)
+        {
+            if (name.ends_with('/'))
+                fs::create_directories(m_dir / "payload" /
+                                       fs::path(std::u8string(name.begin(), name.end())));
+            else
+                Payload(name, "x");
+        }
+        const std::string message = PackError();
+        for (const std::string& part : c.message)
+            EXPECT_NE(message.find(part), std::string::npos) << c.why << ": " << message;
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 2) << c.why; // stub, payload
+    }
+    // Names that only look alike stay apart, as on Windows.
+    TearDown();
+    SetUp();
+    for (const char* name : {"\xC3\x9F.txt", "SS.txt", "a/x.txt", "A/y.txt", "ABCDEF~1.TXT",
+                             "abcdef.txt", "backup~", "ab~1.txt"})
+        Payload(name, "x");
+    EXPECT_EQ(PackError(), "packed");
+
+    // The command line ends with exit code 1 and names both entries.
+    TearDown();
+    SetUp();
+    Payload("aa.txt", "x");
+    Payload("AA.txt", "y");
+    const std::string command = std::string(SFXPACK_PATH) + " pack --quiet --stub " +
+                                m_options.stub.string() + " --payload " +
+                                m_options.payload.string() + " -o " + m_options.output.string() +
+                                " 2>" + (m_dir / "err").string();
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    std::ifstream err(m_dir / "err");
+    const std::string said(std::istreambuf_iterator<char>(err), {});
+    EXPECT_NE(said.find("\"AA.txt\" and \"aa.txt\""), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(m_options.output));
+}
+
 #endif
 
 #ifndef _WIN32

@@ -1,9 +1,12 @@
 #include "tools/sfxpack/SetupPacker.h"
 
 #include "plcore/ByteOrder.h"
+#include "plcore/CreatableName.h"
 #include "plcore/EntryName.h"
+#include "plcore/FileNameCase.h"
 #include "plcore/PeImage.h"
 #include "plcore/SetupHeaders.h"
+#include "plcore/ShortNameAlias.h"
 #include "plcore/VersionBlock.h"
 #include "tools/sfxpack/FileIo.h"
 #include "tools/sfxpack/PayloadWriter.h"
@@ -37,43 +40,6 @@ constexpr const char* kTextCorrupted = "The setup file is corrupted. If you down
 
 constexpr uint16_t kMachineI386 = 0x14C;
 constexpr char kDefaultSetupInfo[] = "SetupInfo.ini";
-
-// The upper case of a UTF-16 unit for the scripts file names are mostly written in (Latin,
-// Greek, Cyrillic); other units stay as they are. A table of our own, so the answer does not
-// depend on the locales installed on the packing machine.
-char16_t UpperForWindows(char16_t c)
-{
-    if (c >= u'a' && c <= u'z')
-        return static_cast<char16_t>(c - 0x20);
-    if ((c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) ||
-        (c >= 0x03B1 && c <= 0x03CB && c != 0x03C2) || (c >= 0x0430 && c <= 0x044F))
-        return static_cast<char16_t>(c - 0x20);
-    if (c == 0x00FF)
-        return 0x0178;
-    if (c >= 0x0450 && c <= 0x045F)
-        return static_cast<char16_t>(c - 0x50);
-    // Latin Extended-A and the Cyrillic supplements pair upper and lower case side by side.
-    const bool oddLower = (c >= 0x0100 && c <= 0x012F) || (c >= 0x0132 && c <= 0x0137) ||
-                          (c >= 0x014A && c <= 0x0177) || (c >= 0x0460 && c <= 0x04BF) ||
-                          (c >= 0x04D0 && c <= 0x052F);
-    const bool evenLower = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E) ||
-                           (c >= 0x04C1 && c <= 0x04CE);
-    if ((oddLower && (c & 1) == 1) || (evenLower && (c & 1) == 0))
-        return static_cast<char16_t>(c - 1);
-    return c;
-}
-
-// An entry name as Windows compares names: upper-cased letter by letter, beyond ASCII too
-// (Ärger.txt and ärger.txt are one file there).
-std::u16string FoldedForWindows(std::string_view utf8Name)
-{
-    std::u16string name;
-    if (!plcore::DecodeUtf8(utf8Name, name))
-        name.assign(utf8Name.begin(), utf8Name.end());
-    for (char16_t& c : name)
-        c = UpperForWindows(c);
-    return name;
-}
 
 std::u16string Ascii16(std::string_view s)
 {
@@ -144,17 +110,79 @@ void PatchCulture(std::vector<uint8_t>& image, const CPeImage& pe, const std::st
         plcore::WriteLe16(p + 2 * i, i < culture.size() ? static_cast<uint16_t>(culture[i]) : 0);
 }
 
+// What is wrong with a payload name, said after the name; empty when nothing is.
 std::string NameProblem(const std::string& name)
 {
+    const std::string refused = "would be refused by the stub: ";
     std::u16string wide;
     if (!plcore::DecodeUtf8(name, wide))
-        return "it is not valid UTF-8";
+        return refused + "it is not valid UTF-8";
     if (name.size() > plcore::kMaxEntryNameBytes)
-        return "it is longer than " + std::to_string(plcore::kMaxEntryNameBytes) + " bytes";
+        return refused + "it is longer than " + std::to_string(plcore::kMaxEntryNameBytes) +
+               " bytes";
     if (!plcore::IsSafeEntryName(wide))
-        return "it would be written outside the extraction folder or under another name "
-               "(absolute, drive, \":\", \"..\", device name, or a trailing dot or blank)";
+        return refused + "it would be written outside the extraction folder or under another "
+                         "name (absolute, drive, \":\", \"..\", device name, or a trailing dot "
+                         "or blank)";
+    const std::string reason = plcore::UncreatableNameReason(wide);
+    if (!reason.empty())
+        return "cannot be created on Windows: " + reason;
     return {};
+}
+
+std::u16string Wide(const std::string& utf8)
+{
+    std::u16string wide;
+    plcore::DecodeUtf8(utf8, wide); // checked by NameProblem
+    return wide;
+}
+
+// Refuses two entries that Windows would write to one file: the same name but for letter case,
+// a file where another entry needs a folder, or a name spelled like the short name that Windows
+// may give another entry of its folder.
+void RequireOneFilePerName(const std::vector<PayloadItem>& items)
+{
+    plcore::CFileNameSet names;
+    // Each folder's entries, by the folder's key, for the short names.
+    std::map<std::u16string, std::vector<std::pair<std::u16string, const PayloadItem*>>> folders;
+    for (const PayloadItem& item : items)
+    {
+        const std::u16string wide = Wide(item.name);
+        const size_t earlier = names.Add(wide, item.folder);
+        if (earlier != plcore::CFileNameSet::npos)
+        {
+            const PayloadItem& other = items[earlier];
+            // Otherwise one of them is a file where the other needs a folder.
+            const bool oneFile =
+                !other.folder && !item.folder && plcore::SameFileName(Wide(other.name), wide);
+            throw CPackError("payload entries \"" + other.name + "\" and \"" + item.name +
+                             "\" differ only in letter case: Windows would " +
+                             (oneFile ? "extract them as one file"
+                                      : "need a file and a folder of the same name"));
+        }
+        const std::u16string_view path =
+            item.folder ? std::u16string_view(wide).substr(0, wide.size() - 1) : wide;
+        const size_t slash = path.rfind(u'/');
+        const std::u16string_view parent =
+            slash == path.npos ? std::u16string_view() : path.substr(0, slash);
+        const std::u16string_view own = slash == path.npos ? path : path.substr(slash + 1);
+        folders[plcore::FileNameKey(parent)].emplace_back(own, &item);
+    }
+    for (const auto& [folder, entries] : folders)
+    {
+        for (const auto& [name, item] : entries)
+        {
+            if (!plcore::HasShortNameShape(name))
+                continue;
+            for (const auto& [longName, other] : entries)
+            {
+                if (plcore::IsShortNameAliasOf(name, longName))
+                    throw CPackError("payload entry \"" + item->name +
+                                     "\" is spelled like the short name that Windows may give \"" +
+                                     other->name + "\": one would be written over the other");
+            }
+        }
+    }
 }
 
 std::vector<PayloadItem> CollectPayload(const fs::path& root)
@@ -193,26 +221,14 @@ std::vector<PayloadItem> CollectPayload(const fs::path& root)
             break;
         const std::string problem = NameProblem(item.name);
         if (!problem.empty())
-            throw CPackError("payload entry \"" + item.name +
-                             "\" would be refused by the stub: " + problem);
+            throw CPackError("payload entry \"" + item.name + "\" " + problem);
         items.push_back(std::move(item));
     }
     if (ec)
         throw CPackError("cannot read payload " + Shown(root) + ": " + ec.message());
     std::sort(items.begin(), items.end(),
               [](const PayloadItem& a, const PayloadItem& b) { return a.name < b.name; });
-    // Windows names ignore letter case: two such entries would be extracted as one file, and a
-    // file beside a folder of the same name cannot be created at all.
-    std::map<std::u16string, const PayloadItem*> folded;
-    for (const PayloadItem& item : items)
-    {
-        const std::u16string key = FoldedForWindows(
-            item.folder ? std::string_view(item.name).substr(0, item.name.size() - 1) : item.name);
-        const auto [at, inserted] = folded.emplace(key, &item);
-        if (!inserted)
-            throw CPackError("payload entries \"" + at->second->name + "\" and \"" + item.name +
-                             "\" differ only in letter case: Windows would extract them as one");
-    }
+    RequireOneFilePerName(items);
     return items;
 }
 
