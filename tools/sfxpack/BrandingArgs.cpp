@@ -85,7 +85,13 @@ std::string BrandingJson(const Branding& branding, const std::string& culture)
 {
     std::string strings;
     for (const auto& [name, text] : branding.Strings())
-        strings += (strings.empty() ? "" : ",") + JsonString(name) + ":" + JsonString(text);
+    {
+        if (!strings.empty())
+            strings += ',';
+        strings += JsonString(name);
+        strings += ':';
+        strings += JsonString(text);
+    }
     return ",\"icon\":" + IconJson(branding.icon) + ",\"version_info\":{" + strings +
            "},\"file_version\":" + VersionJson(branding.fileVersion) +
            ",\"product_version\":" + VersionJson(branding.productVersion) +
