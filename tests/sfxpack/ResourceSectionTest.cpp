@@ -13,14 +13,6 @@ using pltest::Bytes;
 namespace
 {
 
-// Data in the neutral language.
-ResourceLanguage Leaf(Bytes data)
-{
-    ResourceLanguage leaf;
-    leaf.data = std::move(data);
-    return leaf;
-}
-
 constexpr size_t kOptionalHeader = 64 + 24; // the fixtures' PE signature is at 64
 constexpr size_t kSectionTable = kOptionalHeader + 224;
 
@@ -46,7 +38,7 @@ Bytes WithBigResource(const Bytes& image, size_t size)
     EXPECT_EQ(tree.Read(image, pe), "");
     tree.RemoveName({10, {}}, {0, u"BIG"});
     if (size != 0)
-        tree.AddName({10, {}}, {0, u"BIG"}).languages.push_back(Leaf(Bytes(size, 0xB1)));
+        tree.AddName({10, {}}, {0, u"BIG"}).languages.emplace_back().data = Bytes(size, 0xB1);
     Bytes out;
     EXPECT_EQ(ReplaceResourceSection(image, pe, tree, out), "");
     return out;

@@ -14,14 +14,6 @@ using pltest::Bytes;
 namespace
 {
 
-// Data in the neutral language.
-ResourceLanguage Leaf(Bytes data)
-{
-    ResourceLanguage leaf;
-    leaf.data = std::move(data);
-    return leaf;
-}
-
 constexpr uint32_t kRsrcOffset = 0x200; // where the fixtures' .rsrc section starts in the file
 constexpr uint32_t kRsrcRva = 0x1000;
 
@@ -93,7 +85,7 @@ TEST(ResourceTree, AddsAndRemovesNamesAndTypes)
 {
     CResourceTree tree;
     ASSERT_EQ(Read(pltest::BuildPeImage(Resources()), tree), "");
-    tree.AddName({14, {}}, {128, {}}).languages.push_back(Leaf({9}));
+    tree.AddName({14, {}}, {128, {}}).languages.emplace_back().data = {9};
     ASSERT_NE(tree.FindFirst({14, {}}, {128, {}}), nullptr);
     EXPECT_EQ(&tree.AddName({14, {}}, {128, {}}), tree.FindName({14, {}}, {128, {}}));
     tree.RemoveName({14, {}}, {128, {}});
