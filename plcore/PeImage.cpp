@@ -99,6 +99,7 @@ PeError CPeImage::Parse(std::span<const uint8_t> image)
         section.virtualAddress = ReadLe32(s + 12);
         section.rawSize = ReadLe32(s + 16);
         section.rawOffset = ReadLe32(s + 20);
+        section.characteristics = ReadLe32(s + 36);
         if (section.rawSize != 0)
             m_nImageEnd = std::max(m_nImageEnd, uint64_t{section.rawOffset} + section.rawSize);
         m_sections.push_back(section);

@@ -30,6 +30,7 @@ struct PeSection
     uint32_t virtualSize = 0;
     uint32_t rawOffset = 0;
     uint32_t rawSize = 0;
+    uint32_t characteristics = 0;
 };
 
 struct PeDataDirectory

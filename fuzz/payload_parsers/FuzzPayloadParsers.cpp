@@ -1,6 +1,8 @@
 // Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks, the rules
 // by which Windows tells file names apart and the setup-information reader, over untrusted bytes
-// (what a setup file or its archive could hold).
+// (what a setup file or its archive could hold); and sfxpack's readers of what a product team
+// hands it: a stub's resources built anew into its image, a version block changed and written
+// back, an icon file.
 #include "plcore/CreatableName.h"
 #include "plcore/EntryName.h"
 #include "plcore/FileNameCase.h"
@@ -9,6 +11,12 @@
 #include "plcore/SetupHeaders.h"
 #include "plcore/ShortNameAlias.h"
 #include "plcore/VersionBlock.h"
+#include "tools/sfxpack/IconFile.h"
+#include "tools/sfxpack/ResourceSection.h"
+#include "tools/sfxpack/ResourceTree.h"
+#include "tools/sfxpack/VersionInfo.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -86,12 +94,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (block.Parse(bytes.subspan(version->fileOffset, version->size)))
                 block.FindString(block.Translation(), u"PL_Culture");
         }
+        const std::span<const uint8_t> image =
+            bytes.first(static_cast<size_t>(std::min<uint64_t>(pe.ImageEnd(), size)));
+        sfxpack::CResourceTree tree;
+        std::vector<uint8_t> rebuilt;
+        if (tree.Read(image, pe).empty())
+            sfxpack::ReplaceResourceSection(image, pe, tree, rebuilt);
     }
 
     // The same bytes as a bare version block and as an entry name.
     plcore::CVersionBlock block;
     if (block.Parse(bytes))
         block.FindString(block.Translation(), u"PL_Culture");
+    sfxpack::CVersionInfo info;
+    if (info.Parse(bytes))
+    {
+        info.SetString(u"CompanyName", u"Pellion");
+        info.SetFileVersion(0x0001000200030004);
+        info.Build();
+    }
+    sfxpack::CIconFile icon;
+    if (icon.Parse(bytes).empty())
+        icon.GroupResource(std::vector<uint16_t>(icon.Images().size(), 1));
     std::u16string name;
     if (plcore::DecodeUtf8(std::string(reinterpret_cast<const char*>(data), size), name))
         plcore::IsSafeEntryName(name);

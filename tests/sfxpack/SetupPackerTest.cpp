@@ -3,6 +3,7 @@
 #include "plcore/ByteOrder.h"
 #include "plcore/PeImage.h"
 #include "plcore/VersionBlock.h"
+#include "tests/fixtures/IconBuilder.h"
 #include "tests/fixtures/PeBuilder.h"
 #include "tools/sfxpack/FileIo.h"
 #include "tools/sfxpack/ZipWriter.h"
@@ -95,6 +96,21 @@ public:
     void Payload(const std::string& name, const std::string& text)
     {
         WriteAll(m_dir / "payload" / fs::path(std::u8string(name.begin(), name.end())), text);
+    }
+    // Options with the product's icon (returned) and version information, a stub with
+    // relocations behind its resources, and a payload.
+    Bytes Brand()
+    {
+        WriteStub(pltest::BuildPeImage(pltest::StubResources(), Bytes(100, 0x5A)));
+        Payload("SetupInfo.ini", "[main]");
+        const Bytes ico = pltest::BuildIconFile({{16, 0x00C000}, {32, 0xFF00FF}, {0, 0, true}});
+        std::ofstream(m_dir / "product.ico", std::ios::binary)
+            .write(reinterpret_cast<const char*>(ico.data()), ico.size());
+        m_options.branding.icon = m_dir / "product.ico";
+        m_options.branding.strings[0] = "Firma M\xC3\xBCller GmbH";
+        m_options.branding.fileVersion = VersionNumber::Parse("2.3.4.5");
+        m_options.values = {{"PLNID", "id=1"}};
+        return ico;
     }
     std::string PackError()
     {
@@ -264,10 +280,10 @@ TEST_F(SetupPackerTest, DefaultSetupInfoGoesFirstWhenPresent)
     EXPECT_EQ(Resource(u"_PLN_SETUPINFO"), Bytes(256, 0));
 }
 
-TEST_F(SetupPackerTest, PatchesCultureAndForwardedValuesInPlace)
+TEST_F(SetupPackerTest, SetsCultureAndForwardedValues)
 {
     Payload("SetupInfo.ini", "[main]");
-    m_options.culture = "zh-CHS";
+    m_options.culture = "zh-CHS-with-more-room-than-the-stub-has";
     m_options.values = {{"PLNID", "abc=1"}, {"PLN_UPGRADEDELAY", "7"}};
     Pack(m_options);
     Bytes id = Resource(u"PLNID");
@@ -278,9 +294,65 @@ TEST_F(SetupPackerTest, PatchesCultureAndForwardedValuesInPlace)
     const Bytes version = Resource(u"", 16, 1);
     plcore::CVersionBlock block;
     ASSERT_TRUE(block.Parse(version));
-    EXPECT_EQ(block.FindString(block.Translation(), u"PL_Culture")->text, u"zh-CHS");
+    EXPECT_EQ(block.FindString(block.Translation(), u"PL_Culture")->text,
+              u"zh-CHS-with-more-room-than-the-stub-has");
     EXPECT_EQ(block.FindString(block.Translation(), u"PL_StubVersion")->text, u"1.0.0.0");
 }
+
+// The product's icon and version information change the size of the resources; the file stays
+// whole, and the same inputs give the same bytes.
+TEST_F(SetupPackerTest, CarriesTheProductsIconAndVersionInformation)
+{
+    const Bytes ico = Brand();
+    const uint64_t size = Pack(m_options);
+    EXPECT_EQ(Verify(m_options.output), "");
+    EXPECT_EQ(plcore::ReadLe64(Resource(u"_PLN_VERIFY").data()), size);
+    EXPECT_EQ(Resource(u"PLNID")[0], 'i');
+    CIconFile icon;
+    ASSERT_EQ(icon.Parse(ico), "");
+    const uint16_t ids[] = {1, 2, 3};
+    EXPECT_EQ(Resource(u"", 14, kApplicationIconId), icon.GroupResource(ids));
+    EXPECT_EQ(Resource(u"", 3, 3), icon.Images()[2].data);
+    plcore::CVersionBlock block;
+    const Bytes version = Resource(u"", 16, 1);
+    ASSERT_TRUE(block.Parse(version));
+    EXPECT_EQ(block.FindString(block.Translation(), u"CompanyName")->text,
+              u"Firma M\u00fcller GmbH");
+    EXPECT_EQ(block.FindString(block.Translation(), u"FileVersion")->text, u"2.3.4.5");
+    EXPECT_EQ(block.FindString(block.Translation(), u"PL_Culture")->text, u"en-US");
+    EXPECT_EQ(List(m_options.output).size(), 1u);
+
+    const Bytes first = ReadAll(m_options.output);
+    Pack(m_options);
+    EXPECT_TRUE(ReadAll(m_options.output) == first);
+}
+
+#ifdef _WIN32
+// The system's own lookups find what was built: resources by name and by id, version strings.
+TEST_F(SetupPackerTest, TheSystemFindsTheBuiltResources)
+{
+    Brand();
+    Pack(m_options);
+    const wchar_t* path = m_options.output.c_str();
+    HMODULE module = ::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    for (const wchar_t* name : {L"_PLN_VERIFY", L"_PLN_SETUPINFO", L"PLNID", L"PLNID9"})
+        EXPECT_NE(::FindResourceW(module, name, MAKEINTRESOURCEW(10)), nullptr) << name;
+    EXPECT_NE(::FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)), nullptr);
+    EXPECT_NE(::FindResourceW(module, MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(3)), nullptr);
+    ::FreeLibrary(module);
+
+    DWORD handle = 0;
+    std::vector<BYTE> info(::GetFileVersionInfoSizeW(path, &handle));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(::GetFileVersionInfoW(path, 0, static_cast<DWORD>(info.size()), info.data()));
+    void* text = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(
+        ::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\CompanyName", &text, &length));
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(text)), L"Firma M\u00fcller GmbH");
+}
+#endif
 
 TEST_F(SetupPackerTest, VerifyReportsBothSizesOfAFileThatIsNotWhole)
 {
@@ -411,8 +483,22 @@ TEST_F(SetupPackerTest, RefusesWhatTheStubCouldNotUse)
          "differ only in letter case"},
         {"setup info absent", [](SetupPackerTest& t) { t.m_options.setupInfo = "x.ini"; },
          "is not in the payload"},
-        {"culture too long", [](SetupPackerTest& t) { t.m_options.culture = "abcdefghijklmnop"; },
-         "room for 15 characters"},
+        {"setup info not ASCII", [](SetupPackerTest& t) { t.m_options.setupInfo = "\xC3\xA4.ini"; },
+         "must be ASCII text"},
+        {"culture not ASCII", [](SetupPackerTest& t) { t.m_options.culture = "\xC3\xA4"; },
+         "must be ASCII"},
+        {"icon damaged",
+         [](SetupPackerTest& t)
+         {
+             WriteAll(t.m_dir / "bad.ico", std::string("\0\0\1\0\0\0", 6));
+             t.m_options.branding.icon = t.m_dir / "bad.ico";
+         },
+         "bad.ico: it holds no images"},
+        {"icon missing", [](SetupPackerTest& t) { t.m_options.branding.icon = t.m_dir / "no.ico"; },
+         "no.ico: it cannot be read"},
+        {"version block too large",
+         [](SetupPackerTest& t) { t.m_options.branding.strings[5] = std::string(40000, 'c'); },
+         "does not fit into the 64 KiB of a version block"},
         {"value too long",
          [](SetupPackerTest& t) {
              t.m_options.values = {{"PLN_UPGRADEDELAY", std::string(17, '1')}};

@@ -75,6 +75,22 @@ def write_payload(root, files, order=None):
             f.write(files[name])
 
 
+def icon_file(sides):
+    """An .ico of one opaque magenta 32-bit bitmap per side, the images after the directory."""
+    images = []
+    for side in sides:
+        header = (40).to_bytes(4, "little") + side.to_bytes(4, "little") + \
+            (2 * side).to_bytes(4, "little") + b"\x01\x00\x20\x00" + bytes(24)
+        images.append(header + b"\xff\x00\xff\xff" * side * side + bytes((side + 31) // 32 * 4 * side))
+    out = b"\0\0\1\0" + len(sides).to_bytes(2, "little")
+    offset = 6 + 16 * len(sides)
+    for side, image in zip(sides, images):
+        out += bytes([side, side, 0, 0]) + b"\x01\x00\x20\x00" + len(image).to_bytes(4, "little") + \
+            offset.to_bytes(4, "little")
+        offset += len(image)
+    return out + b"".join(images)
+
+
 def set_times(root, seconds):
     for folder, dirs, files in os.walk(root):
         for name in dirs + files:
@@ -169,6 +185,51 @@ class ScriptableTest(PackTest):
         self.assertEqual(code, 1)
         self.assertEqual((doc["ok"], doc["expected_size"], doc["actual_size"]), (False, None, None))
         self.assertIn("could not be read", doc["message"])
+
+    def test_pack_json_reports_the_icon_and_version_information_set(self):
+        out = os.path.join(self.dir, "setup.exe")
+        icon = os.path.join(self.dir, "product.ico")
+        with open(icon, "wb") as f:
+            f.write(icon_file([16, 32]))
+        _, stdout, _ = run("pack", "--json", "--stub", self.stub, "--payload", self.payload,
+                           "-o", out, "--icon", icon, "--version-info", "productname=Bildwerk",
+                           "--version-info", "CompanyName=Firma M\u00fcller",
+                           "--version-info", "CompanyName=Firma", "--file-version", "2.3.0.1",
+                           "--product-version", "2.3.0.0", "--culture", "de-DE")
+        doc = json.loads(stdout)
+        self.assertEqual(doc["icon"], {"file": icon, "images": [
+            {"width": 16, "height": 16, "bit_count": 32, "format": "bmp", "bytes": 1128},
+            {"width": 32, "height": 32, "bit_count": 32, "format": "bmp", "bytes": 4264}]})
+        # In the order of the names; the last one given wins; the numbers give their texts.
+        self.assertEqual(list(doc["version_info"].items()), [
+            ("CompanyName", "Firma"), ("ProductName", "Bildwerk"), ("ProductVersion", "2.3.0.0"),
+            ("FileVersion", "2.3.0.1")])
+        self.assertEqual((doc["file_version"], doc["product_version"], doc["culture"]),
+                         ("2.3.0.1", "2.3.0.0", "de-DE"))
+        _, stdout, _ = run("pack", "--json", "--stub", self.stub, "--payload", self.payload,
+                           "-o", out)
+        doc = json.loads(stdout)
+        self.assertEqual((doc["icon"], doc["version_info"], doc["file_version"],
+                          doc["product_version"], doc["culture"]), (None, {}, None, None, None))
+
+    def test_a_damaged_icon_or_an_unknown_version_name_is_refused(self):
+        out = os.path.join(self.dir, "setup.exe")
+        damaged = os.path.join(self.dir, "damaged.ico")
+        with open(damaged, "wb") as f:
+            f.write(icon_file([16, 32])[:-100])
+        for options, code, message in (
+                (["--icon", damaged], 1, "damaged.ico: image 2 of 2 (4264 bytes at offset 1166) "
+                                         "runs past the end of the file (5330 bytes)"),
+                (["--version-info", "Comments=x"], 2, "NAME one of CompanyName, ProductName, "),
+                (["--version-info", "CompanyName"], 2, "--version-info needs NAME=TEXT"),
+                (["--file-version", "2.3"], 2, "four numbers from 0 to 65535 as A.B.C.D"),
+                (["--product-version", "1.2.3.70000"], 2, "four numbers")):
+            with self.subTest(options=options):
+                got, _, err = run("pack", "--stub", self.stub, "--payload", self.payload, "-o",
+                                  out, *options, check=False)
+                self.assertEqual(got, code, err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(out))
 
     def test_wrong_command_lines_exit_with_2(self):
         out = os.path.join(self.dir, "setup.exe")

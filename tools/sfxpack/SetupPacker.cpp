@@ -7,9 +7,10 @@
 #include "plcore/PeImage.h"
 #include "plcore/SetupHeaders.h"
 #include "plcore/ShortNameAlias.h"
-#include "plcore/VersionBlock.h"
 #include "tools/sfxpack/FileIo.h"
 #include "tools/sfxpack/PayloadWriter.h"
+#include "tools/sfxpack/ResourceSection.h"
+#include "tools/sfxpack/ResourceTree.h"
 
 #include "plcore/MinizipApi.h"
 
@@ -56,8 +57,7 @@ std::string Narrow(const std::u16string& s)
 
 bool IsAscii(std::string_view s)
 {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c < 0x7F; });
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 std::vector<uint8_t> ReadHead(const fs::path& path, uint64_t limit, uint64_t& fileSize)
@@ -83,31 +83,44 @@ plcore::PeResourceData RequireRcData(const CPeImage& pe, const std::string& name
     return *data;
 }
 
-void Patch(std::vector<uint8_t>& image, const plcore::PeResourceData& where, std::string_view bytes)
+// Fills the first language of RCDATA resource `name` with `bytes`, zero-padded to its size.
+void SetRcData(CResourceTree& tree, const std::string& name, std::string_view bytes)
 {
-    std::fill_n(image.begin() + static_cast<ptrdiff_t>(where.fileOffset), where.size, 0);
-    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<ptrdiff_t>(where.fileOffset));
+    ResourceLanguage* leaf = tree.FindFirst({CPeImage::kTypeRcData, {}}, {0, Ascii16(name)});
+    if (leaf == nullptr || leaf->data.size() < bytes.size())
+        throw CPackError("the stub has no room for resource " + name);
+    std::fill(leaf->data.begin(), leaf->data.end(), 0);
+    std::copy(bytes.begin(), bytes.end(), leaf->data.begin());
 }
 
-void PatchCulture(std::vector<uint8_t>& image, const CPeImage& pe, const std::string& culture,
-                  const fs::path& stub)
+// The stub's resources as the options set them, built into a resource section of their own.
+std::vector<uint8_t> BuildImage(std::span<const uint8_t> image, const CPeImage& pe,
+                                const PackOptions& options, const std::string& setupInfoPath)
 {
-    const auto data = pe.FindResourceData({CPeImage::kTypeVersion, {}}, {1, {}});
-    plcore::CVersionBlock block;
-    const std::span<const uint8_t> bytes =
-        data ? std::span<const uint8_t>(image).subspan(data->fileOffset, data->size)
-             : std::span<const uint8_t>();
-    if (!data || !block.Parse(bytes))
-        throw CPackError(Shown(stub) + " has no version block: not a setup stub");
-    const auto value = block.FindString(block.Translation(), u"PL_Culture");
-    if (!value)
-        throw CPackError(Shown(stub) + " has no PL_Culture in its version block");
-    if (culture.size() + 1 > value->capacity)
-        throw CPackError("culture \"" + culture + "\" does not fit: the stub has room for " +
-                         std::to_string(value->capacity - 1) + " characters");
-    uint8_t* p = image.data() + data->fileOffset + value->valueOffset;
-    for (size_t i = 0; i < value->capacity; ++i)
-        plcore::WriteLe16(p + 2 * i, i < culture.size() ? static_cast<uint16_t>(culture[i]) : 0);
+    CResourceTree tree;
+    if (const std::string problem = tree.Read(image, pe); !problem.empty())
+        throw CPackError(Shown(options.stub) + ": its resources cannot be read: " + problem);
+    if (!setupInfoPath.empty())
+        SetRcData(tree, "_PLN_SETUPINFO", setupInfoPath);
+    for (const auto& [name, text] : options.values)
+        SetRcData(tree, name, text);
+    if (!options.branding.icon.empty())
+    {
+        CIconFile icon;
+        std::string problem = icon.Load(options.branding.icon);
+        if (problem.empty())
+            problem = ApplyIcon(tree, icon);
+        if (!problem.empty())
+            throw CPackError("icon " + Shown(options.branding.icon) + ": " + problem);
+    }
+    if (const std::string problem = ApplyVersionInfo(tree, options.branding, options.culture);
+        !problem.empty())
+        throw CPackError(Shown(options.stub) + ": " + problem);
+    std::vector<uint8_t> built;
+    if (const std::string problem = ReplaceResourceSection(image, pe, tree, built);
+        !problem.empty())
+        throw CPackError(Shown(options.stub) + " cannot take new resources: " + problem);
+    return built;
 }
 
 // What is wrong with a payload name, said after the name; empty when nothing is.
@@ -285,9 +298,8 @@ uint64_t Pack(const PackOptions& options)
     if (pe.DataDirectory(CPeImage::kDirectorySecurity).address != 0)
         throw CPackError(Shown(options.stub) +
                          " is signed: pack the unsigned stub and sign the finished setup file");
-    const auto verify = RequireRcData(pe, "_PLN_VERIFY", options.stub);
     const auto setupInfo = RequireRcData(pe, "_PLN_SETUPINFO", options.stub);
-    if (verify.size != 8)
+    if (RequireRcData(pe, "_PLN_VERIFY", options.stub).size != 8)
         throw CPackError(Shown(options.stub) + ": _PLN_VERIFY is not 8 bytes long");
 
     // The archive starts where the image's last section ends: anything after it (a symbol
@@ -301,20 +313,13 @@ uint64_t Pack(const PackOptions& options)
 
     std::string setupInfoPath = options.setupInfo;
     std::replace(setupInfoPath.begin(), setupInfoPath.end(), '/', '\\');
-    if (!setupInfoPath.empty())
-    {
-        if (!IsAscii(setupInfoPath) || setupInfoPath.size() + 1 > setupInfo.size)
-            throw CPackError("setup-information path \"" + options.setupInfo +
-                             "\" must be ASCII text of at most " +
-                             std::to_string(setupInfo.size - 1) + " characters");
-        Patch(image, setupInfo, setupInfoPath);
-    }
-    if (!options.culture.empty())
-    {
-        if (!IsAscii(options.culture))
-            throw CPackError("culture \"" + options.culture + "\" must be ASCII");
-        PatchCulture(image, pe, options.culture, options.stub);
-    }
+    if (!setupInfoPath.empty() &&
+        (!IsAscii(setupInfoPath) || setupInfoPath.size() + 1 > setupInfo.size))
+        throw CPackError("setup-information path \"" + options.setupInfo +
+                         "\" must be ASCII text of at most " + std::to_string(setupInfo.size - 1) +
+                         " characters");
+    if (!options.culture.empty() && !IsAscii(options.culture))
+        throw CPackError("culture \"" + options.culture + "\" must be ASCII");
     for (const auto& [name, text] : options.values)
     {
         if (!name.starts_with("PLN"))
@@ -329,8 +334,13 @@ uint64_t Pack(const PackOptions& options)
         if (text.size() > where.size)
             throw CPackError("--value " + name + ": the text does not fit into its " +
                              std::to_string(where.size) + " bytes");
-        Patch(image, where, text);
     }
+    image = BuildImage(std::span<const uint8_t>(image).first(static_cast<size_t>(imageEnd)), pe,
+                       options, setupInfoPath);
+    // The size record is written last, where the new resource section holds it.
+    if (pe.Parse(image) != plcore::PeError::None)
+        throw CPackError(Shown(options.stub) + " cannot take new resources");
+    const auto verify = RequireRcData(pe, "_PLN_VERIFY", options.stub);
 
     std::vector<PayloadItem> items = CollectPayload(options.payload);
     const std::string wanted = setupInfoPath.empty() ? kDefaultSetupInfo : setupInfoPath;
@@ -352,8 +362,7 @@ uint64_t Pack(const PackOptions& options)
     uint64_t size = 0;
     try
     {
-        const size_t head = static_cast<size_t>(imageEnd);
-        if (std::fwrite(image.data(), 1, head, out.get()) != head)
+        if (std::fwrite(image.data(), 1, image.size(), out.get()) != image.size())
             throw CPackError("cannot write the setup file: " + std::string(std::strerror(errno)));
         WritePayload(out.get(), items, options);
         size = Tell(out.get());

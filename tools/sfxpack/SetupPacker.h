@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/sfxpack/ChunkDeflater.h"
+#include "tools/sfxpack/StubBranding.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,7 @@ struct PackOptions
     std::filesystem::path output;
     std::string setupInfo; // path inside the archive; empty: the stub's default
     std::string culture;   // empty: keep the stub's
+    Branding branding;     // the product's icon and version information
     std::vector<std::pair<std::string, std::string>> values; // PLN... resource = text
     unsigned threads = 0; // compression threads; 0: one per processor. The bytes are the same.
     int level = kDefaultDeflateLevel; // 0..9

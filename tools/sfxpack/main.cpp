@@ -1,6 +1,7 @@
 // sfxpack: makes, checks and lists setup files (a stub image with its payload archive appended).
 // With --json, a command prints one JSON document on standard output for scripts.
 #include "tools/common/JsonText.h"
+#include "tools/sfxpack/BrandingArgs.h"
 #include "tools/sfxpack/FileIo.h"
 #include "tools/sfxpack/ProgressLine.h"
 #include "tools/sfxpack/SetupPacker.h"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "usage:\n"
     "  sfxpack pack --stub STUB.EXE --payload DIR -o SETUP.EXE\n"
     "               [--setup-info PATH-IN-ARCHIVE] [--culture CODE] [--value NAME=TEXT]...\n"
+    "               [--icon PRODUCT.ICO] [--version-info NAME=TEXT]...\n"
+    "               [--file-version A.B.C.D] [--product-version A.B.C.D]\n"
     "               [--threads N] [--level 0-9] [--quiet] [--json]\n"
     "  sfxpack verify [--json] SETUP.EXE\n"
     "  sfxpack list [--json] SETUP.EXE\n"
@@ -43,6 +46,13 @@ constexpr const char* kHelpDetails =
     "                       the same for any number)\n"
     "          --level N    deflate level (default 6)\n"
     "          --quiet      no progress line (shown only when standard error is a terminal)\n"
+    "          --icon FILE  the product's icon (.ico, all its images) for the dialogs and "
+    "Explorer\n"
+    "          --version-info NAME=TEXT  a string of the file's properties: CompanyName,\n"
+    "                       ProductName, ProductVersion, FileDescription, FileVersion,\n"
+    "                       LegalCopyright, OriginalFilename or InternalName\n"
+    "          --file-version, --product-version A.B.C.D  the numeric versions (and the\n"
+    "                       FileVersion or ProductVersion string where not given)\n"
     "verify    the stub's own check of the file size\n"
     "list      the archive's entries: size, packed size, name\n"
     "--json    one JSON document on standard output\n"
@@ -128,7 +138,13 @@ int RunPack(const std::vector<std::string>& args)
         if (i + 1 >= args.size())
             return Usage("option " + arg + " needs a value");
         const std::string value = args[++i];
-        if (arg == "--stub")
+        std::string problem;
+        if (sfxpack::ParseBrandingOption(arg, value, options.branding, problem))
+        {
+            if (!problem.empty())
+                return Usage(problem);
+        }
+        else if (arg == "--stub")
             options.stub = PathFromUtf8(value);
         else if (arg == "--payload")
             options.payload = PathFromUtf8(value);
@@ -186,7 +202,8 @@ int RunPack(const std::vector<std::string>& args)
             throw sfxpack::CPackError("cannot read back " + file);
         std::cout << "{\"file\":" << JsonString(file) << ",\"size\":" << size
                   << ",\"entries\":" << entries.size()
-                  << ",\"sha256\":" << JsonString(pltools::HexDigits(*digest)) << "}\n";
+                  << ",\"sha256\":" << JsonString(pltools::HexDigits(*digest))
+                  << sfxpack::BrandingJson(options.branding, options.culture) << "}\n";
     }
     else if (!quiet)
     {
