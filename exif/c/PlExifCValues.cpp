@@ -3,6 +3,9 @@
 
 #include "c/PlExifCSupport.h"
 
+#include "ExifTag.h"
+
+#include <cstring>
 #include <vector>
 
 using namespace PlExif;
@@ -182,7 +185,21 @@ plexif_error PLEXIF_CALL plexif_set_string(plexif_context* context, int id, cons
     const EError converted = Guarded([&] { return Utf8ToWide(text, wide) ? eOk : eErrFailed; });
     if (converted != eOk)
         return converted;
-    return WriteTag(context, id, [&](IPlExifTag& tag) { return tag.SetString(wide.c_str()); });
+    const size_t length = std::strlen(text);
+    if (length + 1 > kMaxValueBytes)
+        return eErrTooLarge;
+    return WriteTag(context, id,
+                    [&](IPlExifTag& tag) -> EError
+                    {
+                        // An ASCII tag keeps the UTF-8 bytes themselves, as other EXIF tools
+                        // write and read them; the C++ SetString stays 7-bit. The user comment
+                        // takes the text as UTF-16.
+                        if (tag.GetType() != eTypeAscii)
+                            return tag.SetString(wide.c_str());
+                        return static_cast<CExifTag&>(tag).Store(
+                            eTypeAscii, reinterpret_cast<const uint8_t*>(text),
+                            static_cast<uint32_t>(length + 1));
+                    });
 }
 
 plexif_error PLEXIF_CALL plexif_set_shorts(plexif_context* context, int id, const uint16_t* values,

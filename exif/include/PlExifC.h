@@ -327,7 +327,8 @@ PLEXIF_C_API plexif_error PLEXIF_CALL plexif_get_undefined(const plexif_context*
  * when the function does not fit the tag's type, PLEXIF_ERR_READ_ONLY_TAG for the managed tags,
  * PLEXIF_ERR_TOO_LARGE past the 64 KiB budget of the segment. Counts are elements: values for
  * bytes, shorts and longs, numerator/denominator pairs for rationals. plexif_set_string suits
- * ASCII tags and UserComment. */
+ * ASCII tags, which keep the text's UTF-8 bytes and a terminating NUL (unlike the C++ SetString,
+ * which stores 7-bit ASCII), and UserComment, which stores it as UTF-16. */
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_set_bytes(plexif_context* context, int id,
                                                        const uint8_t* values, size_t count);
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_set_string(plexif_context* context, int id,
