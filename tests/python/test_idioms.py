@@ -132,9 +132,10 @@ def test_an_oddly_typed_tag_leaves_the_photo_usable(tmp_path):
     gps = struct.pack('<HHHI4sI', 1, 0x0000, 1, 4, bytes((2, 2, 0, 0)), 0)
     data = jpeg_with_ifd0([
         (0x0100, 9, 1, struct.pack('<i', 640)),          # ImageWidth as SLONG
+        (0x0101, 5, 1, struct.pack('<II', 480, 1)),      # ImageLength as RATIONAL, at 98
         (0x010F, 2, 4, b'Odd\0'),                        # Make
         (0x0112, 4, 1, struct.pack('<I', 1)),            # Orientation as LONG
-        (0x8825, 3, 1, struct.pack('<H', 86)),           # GPS pointer as SHORT
+        (0x8825, 3, 1, struct.pack('<H', 106)),          # GPS pointer as SHORT
         (0xC000, 9, 1, struct.pack('<i', -5)),           # unknown tag, SLONG
         (0xC001, 7, 3, b'abc'),                          # unknown tag, UNDEFINED
     ], gps)
@@ -145,6 +146,8 @@ def test_an_oddly_typed_tag_leaves_the_photo_usable(tmp_path):
         width = next(t for t in exif.tags() if t.name == 'ImageWidth')
         assert width.type == 9 and width.raw == struct.pack('<i', 640)
         assert width.text == '640'
+        length = next(t for t in exif.tags() if t.name == 'ImageLength')
+        assert exif['ImageLength'] == 480 and length.text == '480' and not length.formatted
         orientation = next(t for t in exif.tags() if t.name == 'Orientation')
         assert orientation.text == 'Top-left'
         assert exif.ifd('IFD0')[0xC000] == -5 and exif.ifd('IFD0')[0xC001] == b'abc'
@@ -226,6 +229,9 @@ def test_pickling_goes_through_the_exif_bytes(photo):
                [(t.ifd, t.number, t.raw) for t in exif.tags()]
         assert back._ctx != exif._ctx
         back.close()
+        tags = pickle.loads(pickle.dumps(exif.tags()))  # tags keep their texts
+        assert [(t.name, t.text, t.value) for t in tags] == \
+               [(t.name, t.text, t.value) for t in exif.tags()]
     assert len(pickle.loads(pickle.dumps(plexif.Exif()))) == 0
     with pytest.raises(TypeError):
         pickle.dumps(exif)  # closed

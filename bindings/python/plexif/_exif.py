@@ -86,6 +86,9 @@ class _Snapshot:
     def text(self, offset, size):
         return self.data[offset:offset + size].decode('utf-8', 'replace')
 
+    def __reduce__(self):
+        return _Snapshot, (self.data,)
+
 
 class _Texts:
     """The display names and value texts of one snapshot, exported from the library when a tag
@@ -103,6 +106,15 @@ class _Texts:
             self.snap = _Snapshot(_capi.export_tags(self.exif._handle(), True))
             self.exif = None
         return self.snap
+
+    def __reduce__(self):
+        return _texts_of, (self.get(),)
+
+
+def _texts_of(snap):
+    texts = _Texts(None)
+    texts.snap = snap
+    return texts
 
 
 class Tag:
