@@ -7,6 +7,7 @@ shown beside.
     readers.py [--seconds S] FOLDER_OR_FILE...
 """
 import argparse
+import gc
 import io
 import os
 import sys
@@ -84,10 +85,17 @@ def reads(reader, data):
 
 
 def one_pass(reader, photos):
-    start = time.perf_counter()
-    for data in photos:
-        reader(data)
-    return time.perf_counter() - start
+    """Seconds for one pass; the garbage collector waits, as timeit has it wait, so that no
+    reader pays for another's garbage."""
+    gc.collect()
+    gc.disable()
+    try:
+        start = time.perf_counter()
+        for data in photos:
+            reader(data)
+        return time.perf_counter() - start
+    finally:
+        gc.enable()
 
 
 def main():

@@ -22,6 +22,8 @@ DIRECTORIES = ('IFD0', 'GPS', 'Exif', 'Interop', 'IFD1')
 TAG_NAMES = tuple(lib.plexif_tag_name(i).decode('ascii') for i in range(86))
 
 # Keys a tag is found by: its name, the name in lower case, and "eTag" + name in lower case.
+_decode = _values.decode
+_DATE_IDS = _values.DATE_IDS
 _KEYS = {}
 for _id, _name in enumerate(TAG_NAMES):
     _KEYS[_name] = _KEYS[_name.lower()] = _KEYS['etag' + _name.lower()] = _name
@@ -50,7 +52,7 @@ class _Snapshot:
     """One bulk export, decoded once: the entries, an index by name and by (directory, number),
     and the typed values as they are asked for."""
 
-    __slots__ = ('data', 'entries', 'big', 'by_name', 'by_number', 'values')
+    __slots__ = ('data', 'entries', 'big', '_by_name', 'by_number', 'values', '_all')
 
     def __init__(self, data):
         magic, version, flags, count, size = _HEADER.unpack_from(data)
@@ -60,14 +62,31 @@ class _Snapshot:
         end = _HEADER.size + count * _ENTRY.size
         self.entries = list(_ENTRY.iter_unpack(memoryview(data)[_HEADER.size:end]))
         self.big = bool(flags & _capi.EXPORT_BIG_ENDIAN)
-        self.by_name = {TAG_NAMES[e[_ID]]: e for e in self.entries if e[_ID] >= 0}
-        self.by_number = None
+        self._by_name = self.by_number = self._all = None
         self.values = {}
 
+    @property
+    def by_name(self):
+        if self._by_name is None:
+            self._by_name = {TAG_NAMES[e[_ID]]: e for e in self.entries if e[_ID] >= 0}
+        return self._by_name
+
+    def all_values(self):
+        """Every entry's typed value, decoded in one go the first time a tag of tags() is asked
+        for its value: who lists the tags mostly reads them all."""
+        if self._all is None:
+            data, big, plans, plan = self.data, self.big, _values.plans, _values.plan
+            self._all = [(plans.get((e[1], e[2], big, e[7])) or plan(e[1], e[2], big, e[7]))(
+                data, e[6], e[7]) for e in self.entries]
+            for i, e in enumerate(self.entries):
+                if e[_ID] in _DATE_IDS and self._all[i].__class__ is str:
+                    self._all[i] = _values.parse_date(self._all[i])
+        return self._all
+
     def value(self, entry):
-        v = _values.decode(entry[_TYPE], entry[_COUNT], self.data, entry[_RAW], entry[_RAW_SIZE],
-                           self.big)
-        if entry[_ID] in _values.DATE_IDS and isinstance(v, str):
+        v = _decode(entry[_TYPE], entry[_COUNT], self.data, entry[_RAW], entry[_RAW_SIZE],
+                    self.big)
+        if entry[_ID] in _DATE_IDS and v.__class__ is str:
             v = _values.parse_date(v)
         return v
 
@@ -170,7 +189,7 @@ class Tag:
     def value(self):
         """The typed value: str, int, float, Rational, datetime.datetime (the three dates),
         bytes, or a tuple of several; the raw bytes where the bytes do not fit their type."""
-        return self._snap.value(self._entry)
+        return self._snap.all_values()[self._index]
 
     @property
     def display_name(self) -> typing.Optional[str]:

@@ -46,18 +46,55 @@ _CODES = {BYTE: 'B', SHORT: 'H', LONG: 'I', RATIONAL: 'I', SBYTE: 'b', SSHORT: '
           SRATIONAL: 'i', FLOAT: 'f', DOUBLE: 'd'}
 _SIZES = {BYTE: 1, SHORT: 2, LONG: 4, RATIONAL: 8, SBYTE: 1, SSHORT: 2, SLONG: 4, SRATIONAL: 8,
           FLOAT: 4, DOUBLE: 8}
-_structs = {}
 
 
-def _struct(type_, count, big):
-    key = (type_, count, big)
-    s = _structs.get(key)
-    if s is None:
-        words = count * 2 if type_ in (RATIONAL, SRATIONAL) else count
-        s = struct.Struct(('>' if big else '<') + str(words) + _CODES[type_])
-        if len(_structs) < 512:
-            _structs[key] = s
-    return s
+def _ascii(data, offset, size):
+    end = data.find(b'\0', offset, offset + size)
+    raw = data[offset:offset + size if end < 0 else end]
+    try:
+        return raw.decode('utf-8')
+    except UnicodeDecodeError:
+        return raw.decode('cp1252', 'replace')
+
+
+def _raw(data, offset, size):
+    return data[offset:offset + size]
+
+
+def _plan(type_, count, big, size):
+    """The decoder of values of one type, count, byte order and size."""
+    if type_ == ASCII:
+        return _ascii
+    element = _SIZES.get(type_)
+    if element is None or count == 0 or count * element != size:
+        return _raw
+    rational = type_ in (RATIONAL, SRATIONAL)
+    unpack = struct.Struct(('>' if big else '<') + str(count * 2 if rational else count) +
+                           _CODES[type_]).unpack_from
+    if rational and count == 1:
+        return lambda data, offset, size: _rational(*unpack(data, offset))
+    if rational:
+        def rationals(data, offset, size):
+            v = unpack(data, offset)
+            return tuple(_rational(v[i], v[i + 1]) for i in range(0, len(v), 2))
+        return rationals
+    if count == 1:
+        return lambda data, offset, size: unpack(data, offset)[0]
+    return lambda data, offset, size: unpack(data, offset)
+
+
+plans = {}
+
+
+def plan(type_, count, big, size):
+    """The decoder of decode(type_, count, ..., size, big), kept for the next value alike."""
+    key = (type_, count, big, size)
+    found = plans.get(key)
+    if found is None:
+        found = _plan(type_, count, big, size)
+        if len(plans) < 4096:
+            plans[key] = found
+    return found
 
 
 def decode(type_, count, data, offset, size, big):
@@ -65,22 +102,8 @@ def decode(type_, count, data, offset, size, big):
     UTF-8, else Windows-1252), int, float or Rational for one number, a tuple for several,
     bytes for UNDEFINED, for types the library does not know and for bytes that do not match
     their type and count."""
-    if type_ == ASCII:
-        end = data.find(b'\0', offset, offset + size)
-        raw = data[offset:offset + size if end < 0 else end]
-        try:
-            return raw.decode('utf-8')
-        except UnicodeDecodeError:
-            return raw.decode('cp1252', 'replace')
-    element = _SIZES.get(type_)
-    if element is None or count == 0 or count * element != size:
-        return data[offset:offset + size]
-    values = _struct(type_, count, big).unpack_from(data, offset)
-    if type_ == RATIONAL or type_ == SRATIONAL:
-        if count == 1:
-            return _rational(values[0], values[1])
-        return tuple(_rational(values[i], values[i + 1]) for i in range(0, 2 * count, 2))
-    return values[0] if count == 1 else values
+    return (plans.get((type_, count, big, size)) or plan(type_, count, big, size))(data, offset,
+                                                                                 size)
 
 
 def parse_date(text):
