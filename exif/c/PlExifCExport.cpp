@@ -26,6 +26,53 @@ bool HasText(const SListEntry& e, bool bTexts)
     return bTexts && e.value.eResult == eOk;
 }
 
+void WriteI64(uint8_t* p, int64_t v)
+{
+    WriteU32(p, static_cast<uint32_t>(static_cast<uint64_t>(v)), false);
+    WriteU32(p + 4, static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32), false);
+}
+
+// The first element of an integer or rational value, as the fields at 36 and 44 of an entry
+// hold it; false for other types and for raw bytes that do not hold whole elements. (SSHORT
+// counts one byte per element in the library, like every type it does not size, so it has no
+// whole elements to give.)
+bool FirstElement(const SListEntry& e, bool bigEndian, int64_t& value, int64_t& denominator)
+{
+    const uint8_t* p = e.raw.data();
+    const size_t size = e.raw.size();
+    denominator = 0;
+    if (e.nCount == 0 || size != uint64_t(e.nCount) * ElementSize(e.wType))
+        return false;
+    switch (e.wType)
+    {
+    case eTypeByte:
+        value = p[0];
+        return true;
+    case eTypeSByte:
+        value = static_cast<int8_t>(p[0]);
+        return true;
+    case eTypeShort:
+        value = ReadU16(p, bigEndian);
+        return true;
+    case eTypeLong:
+        value = ReadU32(p, bigEndian);
+        return true;
+    case eTypeSLong:
+        value = static_cast<int32_t>(ReadU32(p, bigEndian));
+        return true;
+    case eTypeRational:
+        value = ReadU32(p, bigEndian);
+        denominator = ReadU32(p + 4, bigEndian);
+        return true;
+    case eTypeSRational:
+        value = static_cast<int32_t>(ReadU32(p, bigEndian));
+        denominator = static_cast<int32_t>(ReadU32(p + 4, bigEndian));
+        return true;
+    default:
+        return false;
+    }
+}
+
 uint64_t ExportSize(const plexif_tag_list& list, bool bTexts)
 {
     uint64_t size =
@@ -81,6 +128,13 @@ void Export(const plexif_tag_list& list, bool bTexts, uint8_t* out, size_t size)
         {
             entry[9] |= PLEXIF_EXPORT_HAS_TEXT;
             append(entry + 28, e.value.strText.data(), e.value.strText.size());
+        }
+        int64_t first = 0, denominator = 0;
+        if (FirstElement(e, list.bBigEndian, first, denominator))
+        {
+            entry[9] |= PLEXIF_EXPORT_HAS_FIRST;
+            WriteI64(entry + 36, first);
+            WriteI64(entry + 44, denominator);
         }
         entry += PLEXIF_EXPORT_ENTRY_SIZE;
     }

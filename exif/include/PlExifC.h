@@ -266,25 +266,30 @@ PLEXIF_C_API plexif_error PLEXIF_CALL plexif_list_value_text(const plexif_tag_li
  *     6  2  flags: PLEXIF_EXPORT_BIG_ENDIAN, PLEXIF_EXPORT_TEXTS
  *     8  4  number of entries N
  *    12  4  size of the whole buffer
- *   N entries of PLEXIF_EXPORT_ENTRY_SIZE (36) bytes from offset 16:
+ *   N entries of PLEXIF_EXPORT_ENTRY_SIZE (52) bytes from offset 16:
  *     0  2  EXIF tag number
  *     2  2  TIFF type as written (1 BYTE ... 12 DOUBLE, or any other number the file had)
  *     4  4  count of elements
  *     8  1  directory (PLEXIF_DIR_...)
- *     9  1  entry flags: PLEXIF_EXPORT_HAS_NAME, PLEXIF_EXPORT_HAS_TEXT
+ *     9  1  entry flags: PLEXIF_EXPORT_HAS_NAME, _HAS_TEXT, _HAS_FIRST
  *    10  2  id (PLEXIF_TAG_...), signed; -1 for a tag the library does not know
  *    12  4  offset, 16 4 size: the raw value bytes
  *    20  4  offset, 24 4 size: the display name, UTF-8 without NUL (when HAS_NAME)
  *    28  4  offset, 32 4 size: the value text, UTF-8 without NUL (when HAS_TEXT; a known tag
  *           whose value the library cannot format, or that has no value, has none)
+ *    36  8  first element (when HAS_FIRST), signed: the number of a BYTE, SHORT, LONG, SBYTE
+ *           or SLONG value, the numerator of a RATIONAL or SRATIONAL one
+ *    44  8  its denominator for RATIONAL and SRATIONAL (when HAS_FIRST), else 0
  *   then the bytes the entries point at. */
 #define PLEXIF_EXPORT_VERSION 1u
 #define PLEXIF_EXPORT_HEADER_SIZE 16u
-#define PLEXIF_EXPORT_ENTRY_SIZE 36u
+#define PLEXIF_EXPORT_ENTRY_SIZE 52u
 #define PLEXIF_EXPORT_TEXTS 0x0002u      /* flag of the call and of the header */
 #define PLEXIF_EXPORT_BIG_ENDIAN 0x0001u /* header flag: raw values are big-endian ("MM") */
 #define PLEXIF_EXPORT_HAS_NAME 0x01u     /* entry flag */
 #define PLEXIF_EXPORT_HAS_TEXT 0x02u     /* entry flag */
+#define PLEXIF_EXPORT_HAS_FIRST 0x04u    /* entry flag: an integer or rational value whose raw
+                                            bytes hold count whole elements */
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_export_tags(const plexif_context* context,
                                                          unsigned flags, void* buffer,
                                                          size_t capacity, size_t* size);

@@ -718,9 +718,16 @@ static void TestExport(void)
         CHECK_ERR(plexif_list_raw(list, i, raw, sizeof raw, &rawSize), PLEXIF_OK);
         CHECK(LE(e + 16, 4) == rawSize && LE(e + 12, 4) + rawSize <= size);
         CHECK(memcmp(buf + LE(e + 12, 4), raw, rawSize) == 0);
+        if (id == PLEXIF_TAG_Orientation)
+            CHECK(e[9] & PLEXIF_EXPORT_HAS_FIRST && LE(e + 36, 4) == 6 && LE(e + 40, 4) == 0);
+        if (id == PLEXIF_TAG_XResolution)
+            CHECK(e[9] & PLEXIF_EXPORT_HAS_FIRST && LE(e + 36, 4) == 72 && LE(e + 44, 4) == 1);
+        if (id == PLEXIF_TAG_ExposureBiasValue) /* -2/3, sign-extended */
+            CHECK(LE(e + 36, 4) == 0xFFFFFFFEu && LE(e + 40, 4) == 0xFFFFFFFFu);
         if (id == PLEXIF_TAG_Make)
         {
             CHECK(e[9] == (PLEXIF_EXPORT_HAS_NAME | PLEXIF_EXPORT_HAS_TEXT));
+            CHECK(LE(e + 36, 4) == 0 && LE(e + 44, 4) == 0);
             CHECK(LE(e + 24, 4) == 12 && memcmp(buf + LE(e + 20, 4), "Manufacturer", 12) == 0);
             CHECK(LE(e + 32, 4) == 9 && memcmp(buf + LE(e + 28, 4), "Testmaker", 9) == 0);
         }

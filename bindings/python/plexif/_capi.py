@@ -30,6 +30,7 @@ EXPORT_TEXTS = 0x0002
 EXPORT_BIG_ENDIAN = 0x0001
 EXPORT_HAS_NAME = 0x01
 EXPORT_HAS_TEXT = 0x02
+EXPORT_HAS_FIRST = 0x04
 
 _MESSAGES = {
     ERR_FAILED: 'the file or its EXIF data is damaged, cannot be read or written, or an argument '

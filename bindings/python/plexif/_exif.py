@@ -23,6 +23,7 @@ TAG_NAMES = tuple(lib.plexif_tag_name(i).decode('ascii') for i in range(86))
 
 # Keys a tag is found by: its name, the name in lower case, and "eTag" + name in lower case.
 _decode = _values.decode
+_rational = _values.rational
 _DATE_IDS = _values.DATE_IDS
 _KEYS = {}
 for _id, _name in enumerate(TAG_NAMES):
@@ -31,10 +32,12 @@ _IDS = {name: i for i, name in enumerate(TAG_NAMES)}
 
 _JPEG_EXTENSIONS = ('.jpg', '.jpeg', '.jpe', '.jfif')
 _HEADER = struct.Struct('<4sHHII')
-_ENTRY = struct.Struct('<HHIBBhIIIIII')
+_ENTRY = struct.Struct('<HHIBBhIIIIIIqq')
 # Fields of an export entry as _ENTRY unpacks it.
 _NUMBER, _TYPE, _COUNT, _DIR, _FLAGS, _ID, _RAW, _RAW_SIZE, _NAME, _NAME_SIZE, _TEXT, \
-    _TEXT_SIZE = range(12)
+    _TEXT_SIZE, _FIRST, _DENOMINATOR = range(14)
+_RATIONALS = frozenset((_values.RATIONAL, _values.SRATIONAL))
+_HAS_FIRST = _capi.EXPORT_HAS_FIRST
 
 
 def _canonical(key):
@@ -75,18 +78,29 @@ class _Snapshot:
         """Every entry's typed value, decoded in one go the first time a tag of tags() is asked
         for its value: who lists the tags mostly reads them all."""
         if self._all is None:
+            # One loop with everything at hand: most values are one number, given whole in
+            # the entry; the others go through decoders kept per shape.
             data, big, plans, plan = self.data, self.big, _values.plans, _values.plan
-            self._all = [(plans.get((e[1], e[2], big, e[7])) or plan(e[1], e[2], big, e[7]))(
-                data, e[6], e[7]) for e in self.entries]
-            for i, e in enumerate(self.entries):
-                if e[_ID] in _DATE_IDS and self._all[i].__class__ is str:
-                    self._all[i] = _values.parse_date(self._all[i])
+            values = self._all = []
+            add = values.append
+            for e in self.entries:
+                if e[2] == 1 and e[4] & _HAS_FIRST:
+                    add(_rational(e[12], e[13]) if e[1] in _RATIONALS else e[12])
+                else:
+                    v = (plans.get((e[1], e[2], big, e[7])) or plan(e[1], e[2], big, e[7]))(
+                        data, e[6], e[7])
+                    if e[5] in _DATE_IDS and v.__class__ is str:
+                        v = _values.parse_date(v)
+                    add(v)
         return self._all
 
-    def value(self, entry):
-        v = _decode(entry[_TYPE], entry[_COUNT], self.data, entry[_RAW], entry[_RAW_SIZE],
-                    self.big)
-        if entry[_ID] in _DATE_IDS and v.__class__ is str:
+    def value(self, e):
+        if e[_COUNT] == 1 and e[_FLAGS] & _HAS_FIRST:
+            if e[_TYPE] in _RATIONALS:
+                return _rational(e[_FIRST], e[_DENOMINATOR])
+            return e[_FIRST]
+        v = _decode(e[_TYPE], e[_COUNT], self.data, e[_RAW], e[_RAW_SIZE], self.big)
+        if e[_ID] in _DATE_IDS and v.__class__ is str:
             v = _values.parse_date(v)
         return v
 

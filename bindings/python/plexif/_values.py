@@ -30,7 +30,8 @@ _new = object.__new__
 _gcd = math.gcd
 
 
-def _rational(n, d):
+def rational(n, d):
+    """A Rational from a numerator and a denominator as stored."""
     if d == 0:
         return math.nan
     if d < 0:
@@ -68,15 +69,15 @@ def _plan(type_, count, big, size):
     element = _SIZES.get(type_)
     if element is None or count == 0 or count * element != size:
         return _raw
-    rational = type_ in (RATIONAL, SRATIONAL)
-    unpack = struct.Struct(('>' if big else '<') + str(count * 2 if rational else count) +
+    pairs = type_ in (RATIONAL, SRATIONAL)
+    unpack = struct.Struct(('>' if big else '<') + str(count * 2 if pairs else count) +
                            _CODES[type_]).unpack_from
-    if rational and count == 1:
-        return lambda data, offset, size: _rational(*unpack(data, offset))
-    if rational:
+    if pairs and count == 1:
+        return lambda data, offset, size: rational(*unpack(data, offset))
+    if pairs:
         def rationals(data, offset, size):
             v = unpack(data, offset)
-            return tuple(_rational(v[i], v[i + 1]) for i in range(0, len(v), 2))
+            return tuple(rational(v[i], v[i + 1]) for i in range(0, len(v), 2))
         return rationals
     if count == 1:
         return lambda data, offset, size: unpack(data, offset)[0]
