@@ -120,11 +120,7 @@ plexif_error PLEXIF_CALL plexif_write_data(const plexif_context* context, const 
                 return context->context.GetNumTags() == 0 ? eErrNoTags
                        : built != eOk                     ? built
                                                           : eErrFailed;
-            struct SRelease
-            {
-                IPlExifBuffer* p;
-                ~SRelease() { p->Release(); }
-            } release{app1};
+            const CReleaseAtEnd<IPlExifBuffer> release(app1);
             const auto* image = static_cast<const uint8_t*>(jpeg);
             CJpegMemory source(image, jpeg_size);
             uint64_t prefix = 0, resume = 0;

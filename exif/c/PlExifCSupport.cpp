@@ -62,11 +62,7 @@ std::string TakeText(IPlExifString* text)
 {
     if (text == nullptr)
         return {};
-    struct SRelease
-    {
-        IPlExifString* p;
-        ~SRelease() { p->Release(); }
-    } release{text};
+    const CReleaseAtEnd<IPlExifString> release(text);
     const long length = text->GetLength();
     if (length <= 0)
         return {};

@@ -43,6 +43,20 @@ EError CopyText(const std::string& text, char* buffer, size_t capacity, size_t* 
 EError Failed(EError e, char* buffer, size_t capacity, size_t* size);
 EError Failed(EError e, size_t* size);
 
+// Gives back the one reference a library object (string, buffer) was handed out with, at the
+// end of the scope.
+template <class T> class CReleaseAtEnd
+{
+public:
+    explicit CReleaseAtEnd(T* p) : m_p(p) {}
+    CReleaseAtEnd(const CReleaseAtEnd&) = delete;
+    CReleaseAtEnd& operator=(const CReleaseAtEnd&) = delete;
+    ~CReleaseAtEnd() { m_p->Release(); }
+
+private:
+    T* m_p;
+};
+
 inline EExifTagId TagId(int id)
 {
     return static_cast<EExifTagId>(id);

@@ -123,11 +123,7 @@ EError ListTags(const PlExifContext& context, bool bTexts, plexif_tag_list& list
     const EError e = context.WriteWholeApp1ToBuffer(app1);
     if (e != eOk || app1 == nullptr)
         return e != eOk ? e : eErrFailed;
-    struct SRelease
-    {
-        IPlExifBuffer* p;
-        ~SRelease() { p->Release(); }
-    } release{app1};
+    const CReleaseAtEnd<IPlExifBuffer> release(app1);
     const EError listed = ListSegment(app1->GetData(), app1->GetSize(), list);
     if (listed != eOk)
         return listed;

@@ -22,18 +22,6 @@ import plexif
 FIXTURES = os.environ['PL_EXIF_FIXTURES']
 
 
-@pytest.fixture(autouse=True)
-def english():
-    plexif.set_language('en')
-
-
-@pytest.fixture
-def photo(tmp_path):
-    target = tmp_path / 'photo.jpg'
-    shutil.copyfile(os.path.join(FIXTURES, 'le-thumb-vendor.JPG'), target)
-    return target
-
-
 def jpeg_with_ifd0(entries, tail=b''):
     """A little-endian JPEG image whose IFD0 holds `entries`: (tag, type, count, value bytes),
     values of more than 4 bytes placed after the directory, then `tail`."""

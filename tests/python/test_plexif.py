@@ -65,19 +65,6 @@ def no_exif_jpeg():
     return b'\xff\xd8\xff\xfe' + (len(comment) + 2).to_bytes(2, 'big') + comment + b'\xff\xd9'
 
 
-@pytest.fixture(autouse=True)
-def english():
-    plexif.set_language('en')
-
-
-@pytest.fixture
-def photo(tmp_path):
-    """A copy of a fixture photo with GPS data, the camera tags and a thumbnail."""
-    target = tmp_path / 'photo.jpg'
-    shutil.copyfile(os.path.join(FIXTURES, 'le-thumb-vendor.JPG'), target)
-    return target
-
-
 def compare_with_tool(path):
     theirs = show_json(path)
     if theirs is None:
