@@ -6,7 +6,6 @@ Environment (set by ctest): PL_SOURCE_DIR (the repository), PL_EXIF_FIXTURES.
 """
 import os
 import subprocess
-import sys
 
 SOURCE = os.environ['PL_SOURCE_DIR']
 FIXTURES = os.environ['PL_EXIF_FIXTURES']

@@ -4,9 +4,6 @@ number (Directory), and the functions that open images."""
 import builtins
 import collections.abc
 import ctypes
-import datetime
-import fractions
-import numbers
 import os
 import struct
 import typing
@@ -21,10 +18,11 @@ DIRECTORIES = ('IFD0', 'GPS', 'Exif', 'Interop', 'IFD1')
 # The names of the 86 tags the library knows, by id ("ImageWidth" is id 0).
 TAG_NAMES = tuple(lib.plexif_tag_name(i).decode('ascii') for i in range(86))
 
-# Keys a tag is found by: its name, the name in lower case, and "eTag" + name in lower case.
 _decode = _values.decode
 _rational = _values.rational
 _DATE_IDS = _values.DATE_IDS
+
+# Keys a tag is found by: its name, the name in lower case, and "eTag" + name in lower case.
 _KEYS = {}
 for _id, _name in enumerate(TAG_NAMES):
     _KEYS[_name] = _KEYS[_name.lower()] = _KEYS['etag' + _name.lower()] = _name
@@ -79,7 +77,9 @@ class _Snapshot:
         for its value: who lists the tags mostly reads them all."""
         if self._all is None:
             # One loop with everything at hand: most values are one number, given whole in
-            # the entry; the others go through decoders kept per shape.
+            # the entry; the others go through decoders kept per shape. The fields by index:
+            # 1 type, 2 count, 4 flags, 5 id, 6 and 7 raw offset and size, 12 and 13 the first
+            # element.
             data, big, plans, plan = self.data, self.big, _values.plans, _values.plan
             values = self._all = []
             add = values.append
@@ -294,15 +294,20 @@ class Exif(collections.abc.MutableMapping):
     def close(self, _free=lib.plexif_context_free) -> None:
         """Releases the library's context; later use raises ValueError."""
         ctx = getattr(self, '_ctx', None)
-        if ctx:
-            self._keep_texts()
-        self._ctx = None
-        self._snap = self._texts = None
-        if ctx:
-            _free(ctx)
+        try:
+            if ctx:
+                self._keep_texts()
+        finally:
+            self._ctx = None
+            self._snap = self._texts = None
+            if ctx:
+                _free(ctx)
 
     def __del__(self):
-        self.close()
+        try:
+            self.close()
+        except Exception:  # at interpreter exit the texts may no longer be exported
+            pass
 
     def __enter__(self):
         return self
