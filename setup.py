@@ -2,7 +2,8 @@
 sanitizers, nothing but the library) and installs the Python module plexif with the library
 inside its package folder. Works without a package index:
     pip install --no-index --no-build-isolation .
-The build folder is build/pip; PL_JOBS sets the number of compile jobs (default 2)."""
+The build folder is build/release, the one the README's install section makes for C users;
+PL_JOBS sets the number of compile jobs (default 2)."""
 
 import glob
 import os
@@ -25,7 +26,7 @@ def version():
 
 def build_library():
     """Builds the library; its file."""
-    build = os.path.join(HERE, 'build', 'pip')
+    build = os.path.join(HERE, 'build', 'release')
     subprocess.check_call(['cmake', '-S', HERE, '-B', build, '-DCMAKE_BUILD_TYPE=Release',
                            '-DPL_SANITIZE=OFF', '-DPL_LIBRARY_ONLY=ON'])
     subprocess.check_call(['cmake', '--build', build, '--target', 'PlEXIF',
