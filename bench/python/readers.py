@@ -9,6 +9,7 @@ shown beside.
 import argparse
 import gc
 import io
+import logging
 import os
 import sys
 import time
@@ -99,6 +100,7 @@ def one_pass(reader, photos):
 
 
 def main():
+    logging.getLogger('exifread').setLevel(logging.CRITICAL)  # its notes on damaged photos
     parser = argparse.ArgumentParser()
     parser.add_argument('--seconds', type=float, default=3.0)
     parser.add_argument('paths', nargs='+')
