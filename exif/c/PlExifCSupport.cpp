@@ -69,9 +69,15 @@ std::string TakeText(IPlExifString* text)
     std::vector<wchar_t> units(static_cast<size_t>(length));
     text->GetString(units.data(), length);
     std::string out;
+    out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i)
     {
         uint32_t c = static_cast<uint32_t>(units[i]) & 0x1FFFFF;
+        if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size())
         {
             const auto low = static_cast<uint32_t>(units[i + 1]);

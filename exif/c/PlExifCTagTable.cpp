@@ -5,7 +5,10 @@
 
 #include "c/PlExifCSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 using namespace PlExif;
 using namespace PlExif::CApi;
@@ -104,10 +107,18 @@ const STagRow kTags[PLEXIF_TAG_COUNT] = {
 
 int FindId(unsigned directory, uint16_t tag)
 {
-    for (int id = 0; id < PLEXIF_TAG_COUNT; ++id)
-        if (kTags[id].nDirectory == directory && kTags[id].wTag == tag)
-            return id;
-    return -1;
+    // The ids by (directory, tag number), sorted once: a listing looks up every entry.
+    static const std::array<std::pair<uint32_t, int>, PLEXIF_TAG_COUNT> kByKey = []
+    {
+        std::array<std::pair<uint32_t, int>, PLEXIF_TAG_COUNT> keys{};
+        for (int id = 0; id < PLEXIF_TAG_COUNT; ++id)
+            keys[id] = {uint32_t(kTags[id].nDirectory) << 16 | kTags[id].wTag, id};
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }();
+    const uint32_t key = uint32_t(directory) << 16 | tag;
+    const auto found = std::lower_bound(kByKey.begin(), kByKey.end(), std::make_pair(key, -1));
+    return found != kByKey.end() && found->first == key ? found->second : -1;
 }
 
 } // namespace PlExif::CApi
