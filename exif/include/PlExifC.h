@@ -206,6 +206,15 @@ PLEXIF_C_API plexif_error PLEXIF_CALL plexif_write_file(const plexif_context* co
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_write_app1(const plexif_context* context, void* buffer,
                                                         size_t capacity, size_t* size);
 
+/* The JPEG image `jpeg` with the context's EXIF segment in place of its own (or, when it has
+ * none, after SOI and APP0), byte for byte what plexif_write_file makes of such a file; the
+ * result never exceeds jpeg_size + 65538 bytes. PLEXIF_ERR_NO_TAGS (nothing to write),
+ * _FAILED (not a JPEG image, or one damaged before its image data). */
+PLEXIF_C_API plexif_error PLEXIF_CALL plexif_write_data(const plexif_context* context,
+                                                        const void* jpeg, size_t jpeg_size,
+                                                        void* buffer, size_t capacity,
+                                                        size_t* size);
+
 /* Number of tags in all five directories (0 for a null handle). */
 PLEXIF_C_API size_t PLEXIF_CALL plexif_tag_count(const plexif_context* context);
 
@@ -240,6 +249,50 @@ PLEXIF_C_API plexif_error PLEXIF_CALL plexif_list_display_name(const plexif_tag_
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_list_value_text(const plexif_tag_list* list,
                                                              size_t index, char* buffer,
                                                              size_t capacity, size_t* size);
+
+/* ---- Bulk export: every tag in one buffer ------------------------------------------------ */
+
+/* The tags of plexif_list_tags (same order, same raw bytes) packed into one buffer, for readers
+ * that want everything at once (a foreign-function interface pays per call, not per byte).
+ * Copy-out convention as above (a buffer of 256 KiB holds the export of almost every photo).
+ * flags: PLEXIF_EXPORT_TEXTS adds each known tag's display name and value text (in the current
+ * language); without it the export skips formatting and is faster.
+ *
+ * Layout, version 1. Every number of the layout is little-endian; offsets count from the start
+ * of the buffer; the raw values keep the byte order of the segment (flag BIG_ENDIAN).
+ *   header, 16 bytes:
+ *     0  4  "PLXE"
+ *     4  2  version (1); a reader refuses another version
+ *     6  2  flags: PLEXIF_EXPORT_BIG_ENDIAN, PLEXIF_EXPORT_TEXTS
+ *     8  4  number of entries N
+ *    12  4  size of the whole buffer
+ *   N entries of PLEXIF_EXPORT_ENTRY_SIZE (52) bytes from offset 16:
+ *     0  2  EXIF tag number
+ *     2  2  TIFF type as written (1 BYTE ... 12 DOUBLE, or any other number the file had)
+ *     4  4  count of elements
+ *     8  1  directory (PLEXIF_DIR_...)
+ *     9  1  entry flags: PLEXIF_EXPORT_HAS_NAME, _HAS_TEXT, _HAS_FIRST
+ *    10  2  id (PLEXIF_TAG_...), signed; -1 for a tag the library does not know
+ *    12  4  offset, 16 4 size: the raw value bytes
+ *    20  4  offset, 24 4 size: the display name, UTF-8 without NUL (when HAS_NAME)
+ *    28  4  offset, 32 4 size: the value text, UTF-8 without NUL (when HAS_TEXT; a known tag
+ *           whose value the library cannot format, or that has no value, has none)
+ *    36  8  first element (when HAS_FIRST), signed: the number of a BYTE, SHORT, LONG, SBYTE
+ *           or SLONG value, the numerator of a RATIONAL or SRATIONAL one
+ *    44  8  its denominator for RATIONAL and SRATIONAL (when HAS_FIRST), else 0
+ *   then the bytes the entries point at. */
+#define PLEXIF_EXPORT_VERSION 1u
+#define PLEXIF_EXPORT_HEADER_SIZE 16u
+#define PLEXIF_EXPORT_ENTRY_SIZE 52u
+#define PLEXIF_EXPORT_TEXTS 0x0002u      /* flag of the call and of the header */
+#define PLEXIF_EXPORT_BIG_ENDIAN 0x0001u /* header flag: raw values are big-endian ("MM") */
+#define PLEXIF_EXPORT_HAS_NAME 0x01u     /* entry flag */
+#define PLEXIF_EXPORT_HAS_TEXT 0x02u     /* entry flag */
+#define PLEXIF_EXPORT_HAS_FIRST 0x04u    /* entry flag: an integer or rational value whose raw
+                                            bytes hold count whole elements */
+PLEXIF_C_API plexif_error PLEXIF_CALL plexif_export_tags(const plexif_context* context,
+                                                         unsigned flags, void* buffer,
+                                                         size_t capacity, size_t* size);
 
 /* ---- Tags by id -------------------------------------------------------------------------- */
 
@@ -279,7 +332,8 @@ PLEXIF_C_API plexif_error PLEXIF_CALL plexif_get_undefined(const plexif_context*
  * when the function does not fit the tag's type, PLEXIF_ERR_READ_ONLY_TAG for the managed tags,
  * PLEXIF_ERR_TOO_LARGE past the 64 KiB budget of the segment. Counts are elements: values for
  * bytes, shorts and longs, numerator/denominator pairs for rationals. plexif_set_string suits
- * ASCII tags and UserComment. */
+ * ASCII tags, which keep the text's UTF-8 bytes and a terminating NUL (unlike the C++ SetString,
+ * which stores 7-bit ASCII), and UserComment, which stores it as UTF-16. */
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_set_bytes(plexif_context* context, int id,
                                                        const uint8_t* values, size_t count);
 PLEXIF_C_API plexif_error PLEXIF_CALL plexif_set_string(plexif_context* context, int id,

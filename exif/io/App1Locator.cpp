@@ -108,4 +108,25 @@ SJpegWalk WalkJpeg(CJpegSource& source)
     }
 }
 
+bool FindRewriteSpan(const SJpegWalk& walk, uint64_t size, uint64_t& prefix, uint64_t& resume)
+{
+    switch (walk.eEnd)
+    {
+    case EJpegWalkEnd::eExif:
+        if (!SpanInside(walk.exif.nOffset, walk.exif.nTotalSize, size))
+            return false;
+        prefix = walk.exif.nOffset;
+        resume = walk.exif.nOffset + walk.exif.nTotalSize;
+        return true;
+    case EJpegWalkEnd::eImageData:
+    case EJpegWalkEnd::eEnd:
+        prefix = resume = walk.nInsertAt;
+        return true;
+    case EJpegWalkEnd::eNoSoi:
+    case EJpegWalkEnd::eDamaged:
+        break;
+    }
+    return false;
+}
+
 } // namespace PlExif

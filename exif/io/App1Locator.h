@@ -67,4 +67,12 @@ struct SJpegWalk
 // source.Size().
 SJpegWalk WalkJpeg(CJpegSource& source);
 
+// Where a rewrite puts the new EXIF segment into an image of `size` bytes walked as `walk`: the
+// bytes before `prefix` are kept, then the new segment, then the bytes from `resume` on. The new
+// segment takes the place of the EXIF segment wherever it stands, every other segment kept as it
+// is; an image without one gets it after SOI (and APP0). False for an image that is refused: a
+// walk that stopped at a damaged header cannot tell whether an EXIF segment follows, and a
+// segment that claims to run past the end leaves nothing to keep after it.
+bool FindRewriteSpan(const SJpegWalk& walk, uint64_t size, uint64_t& prefix, uint64_t& resume);
+
 } // namespace PlExif

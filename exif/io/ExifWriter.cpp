@@ -153,10 +153,10 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
         CApp1Builder::SEntry& note = entries[makerNote];
         note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
         const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
-        note.nTailSize = static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize,
-                                                               available, layout,
-                                                               ctx.IsBigEndian(), noteOffset) -
-                                               note.nValueSize);
+        note.nTailSize =
+            static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize, available, layout,
+                                                  ctx.IsBigEndian(), noteOffset) -
+                                  note.nValueSize);
     }
     const size_t next = builder.WriteDirectory(entries.data(), entries.size());
     if (makerNote != SIZE_MAX && entries[makerNote].nWrittenOffset != 0)
@@ -235,28 +235,9 @@ EError CExifContext::WriteApp1ToFile(const PlOSAL::PlWString& path) const
         CJpegFileSource source(file, size);
         walk = WalkJpeg(source);
     }
-    // The new segment takes the place of the EXIF segment wherever it stands, every other
-    // segment kept as it is; a file without one gets it after SOI (and APP0). A walk that
-    // stopped at a damaged header cannot tell whether an EXIF segment follows, and a segment
-    // that claims to run past the end of the file leaves nothing to keep after it: such files
-    // are refused rather than given a second segment or cut.
     uint64_t prefix = 0, resume = 0;
-    switch (walk.eEnd)
-    {
-    case EJpegWalkEnd::eExif:
-        if (!SpanInside(walk.exif.nOffset, walk.exif.nTotalSize, size))
-            return eErrFailed;
-        prefix = walk.exif.nOffset;
-        resume = walk.exif.nOffset + walk.exif.nTotalSize;
-        break;
-    case EJpegWalkEnd::eImageData:
-    case EJpegWalkEnd::eEnd:
-        prefix = resume = walk.nInsertAt;
-        break;
-    case EJpegWalkEnd::eNoSoi:
-    case EJpegWalkEnd::eDamaged:
+    if (!FindRewriteSpan(walk, size, prefix, resume))
         return eErrFailed;
-    }
 
     CApp1Builder builder(IsBigEndian());
     const EError built = CExifWriter::BuildApp1(*this, builder);

@@ -120,7 +120,7 @@ static long FileSize(const char* path)
 
 /* ---- Inputs made here ----------------------------------------------------------------------- */
 
-/* A comment far from ASCII (UserComment keeps UTF-16); ASCII tags keep 7-bit text only. */
+/* A comment far from ASCII (UserComment keeps UTF-16, ASCII tags UTF-8). */
 static const char kComment[] = "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
 static const char kArtist[] = "A. Photographer";
 
@@ -407,6 +407,20 @@ static void TestEmptyContext(void)
     plexif_context_free(ctx);
 }
 
+/* Finds the list entry of a tag number in a directory; -1 if absent. */
+static long FindEntry(const plexif_tag_list* list, unsigned directory, unsigned number)
+{
+    size_t i;
+    for (i = 0; i < plexif_list_size(list); ++i)
+    {
+        unsigned d = 0, n = 0;
+        if (plexif_list_entry(list, i, NULL, &d, &n, NULL, NULL) == PLEXIF_OK && d == directory &&
+            n == number)
+            return (long)i;
+    }
+    return -1;
+}
+
 static void TestSetAndGet(void)
 {
     plexif_context* ctx = plexif_context_new();
@@ -449,10 +463,21 @@ static void TestSetAndGet(void)
     CHECK(size == sizeof kComment);
     CHECK_ERR(plexif_get_string(ctx, PLEXIF_TAG_UserComment, text, sizeof text, &size),
               PLEXIF_ERR_WRONG_TYPE);
-    /* ASCII tags keep 7-bit text: other characters become '?'. */
-    CHECK_ERR(plexif_set_string(ctx, PLEXIF_TAG_Software, "Zo\xC3\xAB"), PLEXIF_OK);
-    CHECK_ERR(plexif_get_string(ctx, PLEXIF_TAG_Software, text, sizeof text, NULL), PLEXIF_OK);
-    CHECK_STR(text, "Zo?");
+    /* ASCII tags keep the UTF-8 bytes themselves (read back as bytes: how a formatter shows
+     * them depends on the platform's code page). */
+    {
+        plexif_tag_list* list = NULL;
+        unsigned char raw[16];
+        long at;
+        CHECK_ERR(plexif_set_string(ctx, PLEXIF_TAG_Software, "Zo\xC3\xAB \xE6\x97\xA5"),
+                  PLEXIF_OK);
+        CHECK_ERR(plexif_list_tags(ctx, &list), PLEXIF_OK);
+        at = FindEntry(list, PLEXIF_DIR_IFD0, 0x0131);
+        CHECK(at >= 0);
+        CHECK_ERR(plexif_list_raw(list, (size_t)at, raw, sizeof raw, &size), PLEXIF_OK);
+        CHECK(size == 9 && memcmp(raw, "Zo\xC3\xAB \xE6\x97\xA5", 9) == 0);
+        plexif_list_free(list);
+    }
     CHECK_ERR(plexif_get_string(ctx, PLEXIF_TAG_Orientation, text, sizeof text, &size),
               PLEXIF_ERR_WRONG_TYPE);
     CHECK(size == 0 && text[0] == '\0');
@@ -540,20 +565,6 @@ static void TestSetAndGet(void)
     CHECK_ERR(plexif_get_string(ctx, PLEXIF_TAG_Make, text, sizeof text, NULL),
               PLEXIF_ERR_NOT_FOUND);
     plexif_context_free(ctx);
-}
-
-/* Finds the list entry of a tag number in a directory; -1 if absent. */
-static long FindEntry(const plexif_tag_list* list, unsigned directory, unsigned number)
-{
-    size_t i;
-    for (i = 0; i < plexif_list_size(list); ++i)
-    {
-        unsigned d = 0, n = 0;
-        if (plexif_list_entry(list, i, NULL, &d, &n, NULL, NULL) == PLEXIF_OK && d == directory &&
-            n == number)
-            return (long)i;
-    }
-    return -1;
 }
 
 static void TestList(void)
@@ -659,6 +670,73 @@ static void TestList(void)
     plexif_context_free(ctx);
 }
 
+/* Reads a little-endian number of the export layout. */
+static uint32_t LE(const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    while (bytes-- > 0)
+        v = (v << 8) | p[bytes];
+    return v;
+}
+
+/* The bulk export holds what the tag list holds, in the documented layout. */
+static void TestExport(void)
+{
+    plexif_context* ctx = plexif_context_new();
+    plexif_tag_list* list = NULL;
+    unsigned char* buf;
+    unsigned char raw[64];
+    size_t size = 0, plain = 0, i, rawSize;
+    const unsigned char* e;
+
+    CHECK_ERR(plexif_export_tags(ctx, 0, NULL, 0, &size), PLEXIF_OK);
+    CHECK(size == PLEXIF_EXPORT_HEADER_SIZE);
+    FillCamera(ctx);
+    CHECK_ERR(plexif_export_tags(ctx, 0, NULL, 0, &plain), PLEXIF_OK);
+    CHECK_ERR(plexif_export_tags(ctx, PLEXIF_EXPORT_TEXTS, NULL, 0, &size), PLEXIF_OK);
+    CHECK(size > plain);
+    CHECK_ERR(plexif_export_tags(ctx, 0x80, NULL, 0, &size), PLEXIF_ERR_FAILED);
+    CHECK_ERR(plexif_export_tags(NULL, 0, NULL, 0, &size), PLEXIF_ERR_FAILED);
+    CHECK_ERR(plexif_export_tags(ctx, PLEXIF_EXPORT_TEXTS, NULL, 0, &size), PLEXIF_OK);
+    buf = (unsigned char*)malloc(size);
+    CHECK_ERR(plexif_export_tags(ctx, PLEXIF_EXPORT_TEXTS, buf, size - 1, &size),
+              PLEXIF_ERR_TOO_LARGE);
+    CHECK_ERR(plexif_export_tags(ctx, PLEXIF_EXPORT_TEXTS, buf, size, &size), PLEXIF_OK);
+    CHECK(memcmp(buf, "PLXE", 4) == 0 && LE(buf + 4, 2) == PLEXIF_EXPORT_VERSION);
+    CHECK(LE(buf + 6, 2) == PLEXIF_EXPORT_TEXTS && LE(buf + 12, 4) == size);
+    CHECK_ERR(plexif_list_tags(ctx, &list), PLEXIF_OK);
+    CHECK(LE(buf + 8, 4) == plexif_list_size(list));
+    for (i = 0; i < plexif_list_size(list) && i < LE(buf + 8, 4); ++i)
+    {
+        int id = 0;
+        unsigned dir = 0, number = 0, type = 0;
+        uint32_t count = 0;
+        e = buf + PLEXIF_EXPORT_HEADER_SIZE + i * PLEXIF_EXPORT_ENTRY_SIZE;
+        CHECK_ERR(plexif_list_entry(list, i, &id, &dir, &number, &type, &count), PLEXIF_OK);
+        CHECK(LE(e, 2) == number && LE(e + 2, 2) == type && LE(e + 4, 4) == count);
+        CHECK(e[8] == dir && (int16_t)LE(e + 10, 2) == id);
+        CHECK_ERR(plexif_list_raw(list, i, raw, sizeof raw, &rawSize), PLEXIF_OK);
+        CHECK(LE(e + 16, 4) == rawSize && LE(e + 12, 4) + rawSize <= size);
+        CHECK(memcmp(buf + LE(e + 12, 4), raw, rawSize) == 0);
+        if (id == PLEXIF_TAG_Orientation)
+            CHECK(e[9] & PLEXIF_EXPORT_HAS_FIRST && LE(e + 36, 4) == 6 && LE(e + 40, 4) == 0);
+        if (id == PLEXIF_TAG_XResolution)
+            CHECK(e[9] & PLEXIF_EXPORT_HAS_FIRST && LE(e + 36, 4) == 72 && LE(e + 44, 4) == 1);
+        if (id == PLEXIF_TAG_ExposureBiasValue) /* -2/3, sign-extended */
+            CHECK(LE(e + 36, 4) == 0xFFFFFFFEu && LE(e + 40, 4) == 0xFFFFFFFFu);
+        if (id == PLEXIF_TAG_Make)
+        {
+            CHECK(e[9] == (PLEXIF_EXPORT_HAS_NAME | PLEXIF_EXPORT_HAS_TEXT));
+            CHECK(LE(e + 36, 4) == 0 && LE(e + 44, 4) == 0);
+            CHECK(LE(e + 24, 4) == 12 && memcmp(buf + LE(e + 20, 4), "Manufacturer", 12) == 0);
+            CHECK(LE(e + 32, 4) == 9 && memcmp(buf + LE(e + 28, 4), "Testmaker", 9) == 0);
+        }
+    }
+    plexif_list_free(list);
+    free(buf);
+    plexif_context_free(ctx);
+}
+
 static void TestApp1AndData(void)
 {
     plexif_context* ctx = plexif_context_new();
@@ -700,6 +778,28 @@ static void TestApp1AndData(void)
     CHECK_ERR(plexif_read_data(back, NULL, 10), PLEXIF_ERR_FILE_TYPE);
     CHECK(plexif_read_data(back, "not a jpeg", 10) != PLEXIF_OK);
     CHECK(plexif_tag_count(back) == 0);
+
+    /* The bare image gets the segment after SOI; an image with one gets it replaced. */
+    {
+        unsigned char* out;
+        size_t outSize = 0;
+        CHECK_ERR(plexif_write_data(ctx, g_bare, g_bareSize, NULL, 0, &outSize), PLEXIF_OK);
+        CHECK(outSize == g_bareSize + size);
+        out = (unsigned char*)malloc(outSize);
+        CHECK_ERR(plexif_write_data(ctx, g_bare, g_bareSize, out, outSize - 1, &got),
+                  PLEXIF_ERR_TOO_LARGE);
+        CHECK_ERR(plexif_write_data(ctx, g_bare, g_bareSize, out, outSize, &got), PLEXIF_OK);
+        CHECK(got == outSize && memcmp(out + 2, app1, size) == 0);
+        CHECK(memcmp(out + 2 + size, g_bare + 2, g_bareSize - 2) == 0);
+        CHECK_ERR(plexif_set_string(back, PLEXIF_TAG_Make, "Other"), PLEXIF_OK);
+        CHECK_ERR(plexif_write_data(back, out, outSize, NULL, 0, &got), PLEXIF_OK);
+        CHECK(got < outSize);
+        CHECK_ERR(plexif_write_data(ctx, "not a jpeg", 10, NULL, 0, &got), PLEXIF_ERR_FAILED);
+        CHECK(got == 0);
+        plexif_clear(back);
+        CHECK_ERR(plexif_write_data(back, out, outSize, NULL, 0, &got), PLEXIF_ERR_NO_TAGS);
+        free(out);
+    }
 
     /* Copies are independent. */
     {
@@ -834,6 +934,7 @@ int main(int argc, char** argv)
     TestEmptyContext();
     TestSetAndGet();
     TestList();
+    TestExport();
     TestApp1AndData();
     TestThumbnail();
     TestFiles();

@@ -1,9 +1,9 @@
 """The README's C and Python examples of PlEXIF, taken from README.md as they stand, built and run
 on a copy of a fixture photo.
 
-Environment (set by ctest): PL_README, PLEXIF_TOOL, PL_EXIF_FIXTURES, PLEXIF_INCLUDE_DIR and
-PLEXIF_LIBRARY_FILE (the header folder and the built library for the C example), PLEXIF_C_FLAGS
-(the build's sanitizer flags), PYTHONPATH with the staged module.
+Environment (set by ctest): PL_README, PL_SOURCE_DIR (the repository, where the C example's
+release build goes to build/release as the README says), PLEXIF_TOOL, PL_EXIF_FIXTURES,
+PYTHONPATH with the staged module.
 """
 import json
 import os
@@ -16,6 +16,7 @@ import sys
 import pytest
 
 README = os.environ['PL_README']
+SOURCE = os.environ['PL_SOURCE_DIR']
 TOOL = os.environ['PLEXIF_TOOL']
 FIXTURES = os.environ['PL_EXIF_FIXTURES']
 
@@ -47,23 +48,35 @@ def artist(path):
     return {t.get('name'): t.get('value') for t in json.loads(p.stdout)[0]['tags']}['Artist']
 
 
+def shell_blocks():
+    """The README's shell blocks of the section: the install commands, the compile command."""
+    text = open(README, encoding='utf-8').read()
+    section = text.split('## PlEXIF from C and Python', 1)[1].split('\n## ', 1)[0]
+    return re.findall(r'^```sh\n(.*?)^```$', section, re.S | re.M)
+
+
 def test_c_example(tmp_path, photo):
-    source = tmp_path / 'list.c'
-    source.write_text(example('c'), encoding='utf-8')
+    """Built as the README says: its install commands (a release build, installed into a
+    prefix under $HOME), then its pkg-config command line."""
+    install = shell_blocks()[0]
+    compile_line = next(b for b in shell_blocks() if 'cc list.c' in b).strip()
+    (tmp_path / 'list.c').write_text(example('c'), encoding='utf-8')
+    home = tmp_path / 'home'
+    home.mkdir()
+    clean = {k: v for k, v in os.environ.items() if k not in ('LD_PRELOAD', 'ASAN_OPTIONS')}
+    subprocess.run(['bash', '-euc', f'cd {shlex.quote(SOURCE)}\n{install}\n'
+                    f'cd {shlex.quote(str(tmp_path))}\n{compile_line} -o list'],
+                   check=True, env=dict(clean, HOME=str(home)))
     program = tmp_path / 'list'
-    library = os.environ['PLEXIF_LIBRARY_FILE']
-    subprocess.run(['gcc', '-std=c99', '-pedantic-errors', '-Wall', '-Wextra', '-Werror',
-                    *shlex.split(os.environ.get('PLEXIF_C_FLAGS', '')),
-                    '-I' + os.environ['PLEXIF_INCLUDE_DIR'], str(source), library,
-                    '-Wl,-rpath,' + os.path.dirname(library), '-o', str(program)], check=True)
-    run = subprocess.run([str(program), str(photo)], capture_output=True, text=True, env=env())
+    plain = dict(clean, LC_ALL='C')  # English display texts
+    run = subprocess.run([str(program), str(photo)], capture_output=True, text=True, env=plain)
     assert run.returncode == 0, run.stderr
     assert 'Manufacturer: Testmaker' in run.stdout
     assert 'Camera model: Model X 100' in run.stdout
     assert artist(photo) == 'Jane Doe'
 
     missing = subprocess.run([str(program), str(tmp_path / 'missing.jpg')], capture_output=True,
-                             text=True, env=env())
+                             text=True, env=plain)
     assert missing.returncode == 1
     assert 'eErrFileOpen' in missing.stderr
 
