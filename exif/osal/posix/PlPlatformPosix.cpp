@@ -8,6 +8,9 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -104,11 +107,15 @@ bool FormatLocaleTime(const SPlDateTime& when, const PlWString& pattern, size_t 
     return FormatTimePicture(when, pattern, UserLocaleNames(), room, out);
 }
 
-uint16_t UserLanguage()
+namespace
+{
+
+// The language named by the environment, read in one pass.
+uint16_t ScanUserLanguage()
 {
     // The same order of precedence as the C library's message catalogues: LC_ALL, LC_MESSAGES,
     // LANG, an empty one counting as unset. One pass over the environment finds all three (the
-    // first entry of a name, as getenv answers), since this runs for every text looked up.
+    // first entry of a name, as getenv answers).
     static const char* const kVars[] = {"LC_ALL=", "LC_MESSAGES=", "LANG="};
     static const size_t kLengths[] = {7, 12, 5};
     const char* found[3] = {nullptr, nullptr, nullptr};
@@ -152,6 +159,67 @@ uint16_t UserLanguage()
             return static_cast<uint16_t>(0x0400 | p.primary);
     }
     return 0;
+}
+
+// The last answer of this thread with the environment it came from. setenv, putenv and unsetenv
+// change the array of entries (a new, moved or removed pointer, or a new array), so an array
+// holding the very same pointers is the same environment, unless a string handed to putenv was
+// changed in place: for that the entries whose names can be a language variable's (starting
+// with "L") are compared by their text too. (A string changed in place into a language
+// variable from another name goes unnoticed.)
+struct SLanguageCache
+{
+    char** environment = nullptr;
+    std::vector<char*> entries;
+    std::vector<std::pair<size_t, std::string>> languageEntries;
+    bool valid = false;
+    uint16_t language = 0;
+};
+
+bool SameEnvironment(const SLanguageCache& cache)
+{
+    if (!cache.valid || environ != cache.environment || environ == nullptr)
+        return false;
+    const size_t n = cache.entries.size();
+    // Compared pointer by pointer: a shorter array ends in a null that no cached entry equals,
+    // so nothing past its end is read.
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (environ[i] != cache.entries[i])
+            return false;
+    }
+    if (environ[n] != nullptr)
+        return false;
+    for (const auto& [index, text] : cache.languageEntries)
+    {
+        if (text != environ[index])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint16_t UserLanguage()
+{
+    // Every text looked up asks for the language while none is set: the scan runs only when the
+    // environment has changed since this thread's last answer.
+    thread_local SLanguageCache cache;
+    if (SameEnvironment(cache))
+        return cache.language;
+    cache.valid = false;
+    cache.language = ScanUserLanguage();
+    cache.environment = environ;
+    cache.entries.clear();
+    cache.languageEntries.clear();
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    {
+        if ((*entry)[0] == 'L')
+            cache.languageEntries.emplace_back(cache.entries.size(), *entry);
+        cache.entries.push_back(*entry);
+    }
+    cache.valid = environ != nullptr;
+    return cache.language;
 }
 
 void* LibraryModule()
