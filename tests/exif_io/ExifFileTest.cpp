@@ -352,6 +352,36 @@ TEST_F(ExifFile, ARewriteKeepsThePermissions)
     EXPECT_EQ(fs::status(p).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+
+TEST_F(ExifFile, ARewriteLeavesAReadOnlyPhotoAsItIs)
+{
+    // Also for a privileged caller, who could open the file for writing anyway.
+    const Bytes original = Camera();
+    const fs::path p = Put("read-only.jpg", original);
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    PlExifContext ctx;
+    ASSERT_EQ(ctx.ReadFromFile(p.wstring().c_str()), eOk);
+    SetMake(ctx, L"Changed");
+    EXPECT_EQ(ctx.WriteToFile(p.wstring().c_str()), eErrFileOpen);
+    EXPECT_EQ(Get(p), original);
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ExifFile, TheNextWriteRemovesACopyLeftByAKilledWrite)
+{
+    // A write killed between naming its finished copy and the rename leaves the copy under the
+    // photo's own copy name; the next write of that photo takes it away.
+    const fs::path p = Put("photo.jpg", Camera());
+    Put(".photo.jpg.plexif~", Camera());
+    const fs::path other = Put(".other.jpg.plexif~", Camera());
+    PlExifContext ctx;
+    ASSERT_EQ(ctx.ReadFromFile(p.wstring().c_str()), eOk);
+    SetMake(ctx, L"Again");
+    ASSERT_EQ(ctx.WriteToFile(p.wstring().c_str()), eOk);
+    EXPECT_FALSE(fs::exists(m_dir / ".photo.jpg.plexif~"));
+    EXPECT_TRUE(fs::exists(other)) << "another photo's copy is that photo's business";
+    EXPECT_EQ(FilesInDir(), 2u);
+}
 #endif
 
 TEST_F(ExifFile, AnswersFileOpenWhileAnotherProgramHoldsTheFile)
