@@ -8,9 +8,6 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
-#include <string>
-#include <utility>
-#include <vector>
 
 extern char** environ;
 
@@ -164,36 +161,77 @@ uint16_t ScanUserLanguage()
 // The last answer of this thread with the environment it came from. setenv, putenv and unsetenv
 // change the array of entries (a new, moved or removed pointer, or a new array), so an array
 // holding the very same pointers is the same environment, unless a string handed to putenv was
-// changed in place: for that the entries whose names can be a language variable's (starting
-// with "L") are compared by their text too. (A string changed in place into a language
-// variable from another name goes unnoticed.)
+// changed in place: for that the entries of the three language variables are compared by their
+// text too. (A string changed in place into a language variable from another name goes
+// unnoticed.) Plain data, so that a thread reaches it without an initialisation check; an
+// environment larger than the cache holds is scanned every time.
 struct SLanguageCache
 {
-    char** environment = nullptr;
-    std::vector<char*> entries;
-    std::vector<std::pair<size_t, std::string>> languageEntries;
-    bool valid = false;
-    uint16_t language = 0;
+    static constexpr size_t kEntries = 384;
+    static constexpr size_t kTextRoom = 48;
+    char** environment;
+    size_t count;
+    char* entries[kEntries];
+    size_t languageCount;
+    size_t languageIndex[3];
+    char languageText[3][kTextRoom];
+    bool valid;
+    uint16_t language;
 };
 
-bool SameEnvironment(const SLanguageCache& cache)
+// Kept apart from the caller, so that the compiler looks the thread's cache up once rather than
+// on every step of the loop.
+__attribute__((noipa)) bool SameEnvironment(const SLanguageCache& cache)
 {
-    if (!cache.valid || environ != cache.environment || environ == nullptr)
+    char** const env = environ;
+    if (!cache.valid || env != cache.environment)
         return false;
-    const size_t n = cache.entries.size();
     // Compared pointer by pointer: a shorter array ends in a null that no cached entry equals,
     // so nothing past its end is read.
-    for (size_t i = 0; i < n; ++i)
+    const size_t count = cache.count;
+    char* const* const entries = cache.entries;
+    for (size_t i = 0; i < count; ++i)
     {
-        if (environ[i] != cache.entries[i])
+        if (env[i] != entries[i])
             return false;
     }
-    if (environ[n] != nullptr)
+    if (env[count] != nullptr)
         return false;
-    for (const auto& [index, text] : cache.languageEntries)
+    for (size_t i = 0; i < cache.languageCount; ++i)
     {
-        if (text != environ[index])
+        if (std::strcmp(env[cache.languageIndex[i]], cache.languageText[i]) != 0)
             return false;
+    }
+    return true;
+}
+
+bool IsLanguageEntry(const char* entry)
+{
+    return entry[0] == 'L' && (StartsWith(entry, "LC_ALL=") || StartsWith(entry, "LC_MESSAGES=") ||
+                               StartsWith(entry, "LANG="));
+}
+
+// Takes a picture of the environment; false when it does not fit the cache.
+bool Remember(SLanguageCache& cache)
+{
+    cache.valid = false;
+    cache.environment = environ;
+    cache.count = 0;
+    cache.languageCount = 0;
+    if (environ == nullptr)
+        return false;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        if (cache.count == SLanguageCache::kEntries)
+            return false;
+        if (IsLanguageEntry(*entry))
+        {
+            if (cache.languageCount == 3 || std::strlen(*entry) >= SLanguageCache::kTextRoom)
+                return false;
+            cache.languageIndex[cache.languageCount] = cache.count;
+            std::strcpy(cache.languageText[cache.languageCount++], *entry);
+        }
+        cache.entries[cache.count++] = *entry;
     }
     return true;
 }
@@ -204,22 +242,13 @@ uint16_t UserLanguage()
 {
     // Every text looked up asks for the language while none is set: the scan runs only when the
     // environment has changed since this thread's last answer.
-    thread_local SLanguageCache cache;
+    static thread_local SLanguageCache cache;
     if (SameEnvironment(cache))
         return cache.language;
-    cache.valid = false;
-    cache.language = ScanUserLanguage();
-    cache.environment = environ;
-    cache.entries.clear();
-    cache.languageEntries.clear();
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-    {
-        if ((*entry)[0] == 'L')
-            cache.languageEntries.emplace_back(cache.entries.size(), *entry);
-        cache.entries.push_back(*entry);
-    }
-    cache.valid = environ != nullptr;
-    return cache.language;
+    const uint16_t language = ScanUserLanguage();
+    cache.language = language;
+    cache.valid = Remember(cache);
+    return language;
 }
 
 void* LibraryModule()
