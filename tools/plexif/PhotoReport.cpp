@@ -5,6 +5,7 @@
 #include "TextCodec.h"
 #include "tools/common/JsonText.h"
 
+#include <charconv>
 #include <cstdio>
 
 using namespace PlExif;
@@ -88,6 +89,13 @@ template <typename... TArgs> void Append(std::string& out, const char* pattern, 
         out.append(buffer, static_cast<size_t>(n));
 }
 
+void AppendNumber(std::string& out, unsigned long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
 } // namespace
 
 std::string TextReport(const std::string& file, const PlExifContext& ctx, bool header)
@@ -130,35 +138,46 @@ std::string JsonReport(const std::string& file, const PlExifContext& ctx)
     bool big = false;
     std::vector<SSegmentEntry> entries;
     Segment(ctx, big, entries);
-    SKnownTags known(ctx);
     std::string out = "{\"file\":" + JsonString(file) + ",\"byteOrder\":\"" + (big ? "MM" : "II") +
                       "\",\"tags\":[";
     bool firstTag = true;
     for (const auto& e : entries)
     {
-        if (!firstTag)
-            out += ',';
+        out += firstTag ? "{\"ifd\":\"" : ",{\"ifd\":\"";
         firstTag = false;
-        Append(out, "{\"ifd\":\"%s\",\"tag\":%u,\"type\":%u,\"typeName\":\"%s\",\"count\":%u,",
-               DirectoryName(e.nDirectory), unsigned(e.wTag), unsigned(e.wType), TypeName(e.wType),
-               unsigned(e.nCount));
-        out += "\"raw\":\"" + HexDigits(e.raw) + "\"";
+        out += DirectoryName(e.nDirectory);
+        out += "\",\"tag\":";
+        AppendNumber(out, e.wTag);
+        out += ",\"type\":";
+        AppendNumber(out, e.wType);
+        out += ",\"typeName\":\"";
+        out += TypeName(e.wType);
+        out += "\",\"count\":";
+        AppendNumber(out, e.nCount);
+        out += ",\"raw\":\"" + HexDigits(e.raw) + "\"";
         const int id = FindTagId(e.nDirectory, e.wTag);
-        if (id >= 0 && known.tags[id])
+        const IPlExifTag* tag = nullptr;
+        if (id >= 0 && ctx.GetTag(static_cast<EExifTagId>(id), tag) == eOk && tag)
         {
             bool ok = false;
-            const std::string value = ValueText(known.tags[id], ok);
-            Append(out, ",\"id\":%d", id);
+            const std::string value = ValueText(tag, ok);
+            out += ",\"id\":";
+            AppendNumber(out, static_cast<unsigned>(id));
             out += ",\"name\":" + JsonString(TagName(id).pszName) +
-                   ",\"display\":" + JsonString(DisplayName(known.tags[id]));
+                   ",\"display\":" + JsonString(DisplayName(tag));
             if (ok)
                 out += ",\"value\":" + JsonString(value);
+            const_cast<IPlExifTag*>(tag)->Release();
         }
         out += '}';
     }
     unsigned long size = 0;
     if (ctx.GetThumbnail() && ctx.GetThumbnailSize(size) == eOk)
-        Append(out, "],\"thumbnail\":{\"size\":%lu}}", size);
+    {
+        out += "],\"thumbnail\":{\"size\":";
+        AppendNumber(out, size);
+        out += "}}";
+    }
     else
         out += "],\"thumbnail\":null}";
     return out;
