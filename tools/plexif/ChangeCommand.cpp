@@ -157,44 +157,44 @@ int Change(const std::vector<std::string>& args, bool setting)
     SBatchOptions batch;
     std::vector<std::string> targets;
     std::vector<SChange> changes;
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        std::string problem;
-        const EOption taken = TakeBatchOption(args, i, batch, problem);
-        if (taken == EOption::eProblem)
-            return Usage(problem);
-        if (taken == EOption::eTaken)
-            continue;
-        const std::string& a = args[i];
-        // The first argument is a target; the changes start at the first TAG=VALUE (set) or
-        // tag name (rm) after it.
-        const bool change = !targets.empty() &&
-                            (!changes.empty() ||
-                             (setting ? a.find('=') != std::string::npos : LooksLikeTagName(a)));
-        if (!change)
+    const int wrong = ParseArguments(
+        args, batch,
+        [&](size_t& i)
         {
-            if (!batch.bOptionsEnded && a.size() > 1 && a[0] == '-')
-                return Usage("unknown option " + a);
-            targets.push_back(a);
-            continue;
-        }
-        SChange c;
-        const size_t eq = a.find('=');
-        if (setting && eq == std::string::npos)
-            return Usage("'" + a + "' is not TAG=VALUE");
-        c.name = setting ? a.substr(0, eq) : a;
-        const int id = FindTagId(c.name);
-        if (id < 0)
-            return Usage("unknown tag " + c.name);
-        c.nId = static_cast<unsigned>(id);
-        c.bSet = setting;
-        if (setting && !ParseTagValue(c.nId, a.substr(eq + 1), c.value, problem))
-        {
-            std::fprintf(stderr, "plexif: %s: %s\n", c.name.c_str(), problem.c_str());
-            return 1;
-        }
-        changes.push_back(std::move(c));
-    }
+            const std::string& a = args[i];
+            // The first argument is a target; the changes start at the first TAG=VALUE (set)
+            // or tag name (rm) after it.
+            const bool change =
+                !targets.empty() && (!changes.empty() || (setting ? a.find('=') != std::string::npos
+                                                                  : LooksLikeTagName(a)));
+            if (!change)
+            {
+                if (!batch.bOptionsEnded && a.size() > 1 && a[0] == '-')
+                    return Usage("unknown option " + a);
+                targets.push_back(a);
+                return 0;
+            }
+            SChange c;
+            const size_t eq = a.find('=');
+            if (setting && eq == std::string::npos)
+                return Usage("'" + a + "' is not TAG=VALUE");
+            c.name = setting ? a.substr(0, eq) : a;
+            const int id = FindTagId(c.name);
+            if (id < 0)
+                return Usage("unknown tag " + c.name);
+            c.nId = static_cast<unsigned>(id);
+            c.bSet = setting;
+            std::string problem;
+            if (setting && !ParseTagValue(c.nId, a.substr(eq + 1), c.value, problem))
+            {
+                std::fprintf(stderr, "plexif: %s: %s\n", c.name.c_str(), problem.c_str());
+                return 1;
+            }
+            changes.push_back(std::move(c));
+            return 0;
+        });
+    if (wrong)
+        return wrong;
     if (targets.empty() || changes.empty())
         return Usage(setting ? "set needs FILE and at least one TAG=VALUE"
                              : "rm needs FILE and at least one TAG");

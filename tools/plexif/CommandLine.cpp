@@ -87,6 +87,24 @@ EOption TakeBatchOption(const std::vector<std::string>& args, size_t& i, SBatchO
     return EOption::eTaken;
 }
 
+int ParseArguments(const std::vector<std::string>& args, SBatchOptions& options,
+                   const std::function<int(size_t& i)>& other)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        std::string problem;
+        const EOption taken = TakeBatchOption(args, i, options, problem);
+        if (taken == EOption::eProblem)
+            return Usage(problem);
+        if (taken == EOption::eNone)
+        {
+            if (const int status = other(i))
+                return status;
+        }
+    }
+    return 0;
+}
+
 unsigned JobCount(const SBatchOptions& options)
 {
     if (options.nJobs > 0)

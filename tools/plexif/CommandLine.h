@@ -2,6 +2,7 @@
 // and the options that show, set and rm share for batches (-r, -j, --quiet). One thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ enum class EOption
 
 EOption TakeBatchOption(const std::vector<std::string>& args, size_t& i, SBatchOptions& options,
                         std::string& problem);
+
+// Walks the arguments: batch options go into `options`, every other argument to `other` (which
+// may take further ones by moving i) with the exit code it answers, 0 to go on. Answers 0, or
+// the first exit code other than 0.
+int ParseArguments(const std::vector<std::string>& args, SBatchOptions& options,
+                   const std::function<int(size_t& i)>& other);
 
 // The number of workers: the one asked for, else one per processor.
 unsigned JobCount(const SBatchOptions& options);

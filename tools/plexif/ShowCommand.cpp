@@ -58,38 +58,37 @@ int Show(const std::vector<std::string>& args)
     SBatchOptions batch;
     EFormat format = EFormat::eText;
     std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        std::string problem;
-        const EOption taken = TakeBatchOption(args, i, batch, problem);
-        if (taken == EOption::eProblem)
-            return Usage(problem);
-        if (taken == EOption::eTaken)
-            continue;
-        const std::string& a = args[i];
-        if (batch.bOptionsEnded || a.rfind("-", 0) != 0 || a == "-")
-            files.push_back(a);
-        else if (a == "--json")
-            format = EFormat::eJson;
-        else if (a == "--jsonl")
-            format = EFormat::eJsonLines;
-        else if (a == "--csv")
-            format = EFormat::eCsv;
-        else if (a == "--lang" || a.rfind("--lang=", 0) == 0)
-        {
-            std::string lang = a.size() > 6 ? a.substr(7) : "";
-            if (lang.empty() && ++i < args.size())
-                lang = args[i];
-            if (lang == "en")
-                SetLanguageID(0x0809);
-            else if (lang == "de")
-                SetLanguageID(0x0407);
-            else
-                return Usage("--lang takes en or de");
-        }
-        else
-            return Usage("unknown option " + a);
-    }
+    const int wrong =
+        ParseArguments(args, batch,
+                       [&](size_t& i)
+                       {
+                           const std::string& a = args[i];
+                           if (batch.bOptionsEnded || a.rfind("-", 0) != 0 || a == "-")
+                               files.push_back(a);
+                           else if (a == "--json")
+                               format = EFormat::eJson;
+                           else if (a == "--jsonl")
+                               format = EFormat::eJsonLines;
+                           else if (a == "--csv")
+                               format = EFormat::eCsv;
+                           else if (a == "--lang" || a.rfind("--lang=", 0) == 0)
+                           {
+                               std::string lang = a.size() > 6 ? a.substr(7) : "";
+                               if (lang.empty() && ++i < args.size())
+                                   lang = args[i];
+                               if (lang == "en")
+                                   SetLanguageID(0x0809);
+                               else if (lang == "de")
+                                   SetLanguageID(0x0407);
+                               else
+                                   return Usage("--lang takes en or de");
+                           }
+                           else
+                               return Usage("unknown option " + a);
+                           return 0;
+                       });
+    if (wrong)
+        return wrong;
     if (files.empty())
         return Usage("show needs at least one FILE");
 
