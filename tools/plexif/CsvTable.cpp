@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace plexif
 {
 
@@ -25,9 +29,29 @@ bool GetText(std::FILE* f, std::string& text)
     return std::fread(text.data(), 1, n, f) == n;
 }
 
+// A file for the rows that goes away when it is closed, also when the process ends otherwise.
+std::FILE* OpenSpool()
+{
+#ifdef _WIN32
+    // The C runtime's tmpfile() makes its file in the root of the current drive, which a user
+    // may not write to: the user's temporary folder instead, deleted on close ("D").
+    wchar_t dir[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    if (n == 0 || n > MAX_PATH || GetTempFileNameW(dir, L"plx", 0, name) == 0)
+        return nullptr;
+    std::FILE* f = _wfopen(name, L"w+bTD");
+    if (!f)
+        DeleteFileW(name);
+    return f;
+#else
+    return std::tmpfile();
+#endif
+}
+
 } // namespace
 
-CCsvTable::CCsvTable() : m_pSpool(std::tmpfile()), m_seen(kTagCount, false) {}
+CCsvTable::CCsvTable() : m_pSpool(OpenSpool()), m_seen(kTagCount, false) {}
 
 CCsvTable::~CCsvTable()
 {
