@@ -120,23 +120,22 @@ bool RenameOpenFile(HANDLE h, const std::wstring& path)
     return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != 0;
 }
 
-// A new file of a fresh name in `dir`, opened for writing and deleting; the name is reported.
-HANDLE CreateTemporary(const std::wstring& dir, std::wstring& name)
+// The new file beside the photo at `path`, opened for writing and deleting, under the photo's
+// copy name ".NAME.plexif~"; the name is reported. A write killed between taking back the
+// delete mark and the rename leaves the finished copy under that name, and the next write of the
+// photo removes it first. That removal cannot hit a copy in work: a writer holds its copy open
+// without sharing until it is renamed, and an open file without delete sharing cannot be
+// deleted; a copy in work makes this write fail instead. (Where the system cannot rename an open
+// file, the copy is closed for the instant before its move; a removal there makes that move
+// fail and leaves the photo as it was.)
+HANDLE CreateCopy(const std::wstring& path, std::wstring& name)
 {
-    static volatile LONG counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const DWORD mix = GetTickCount() ^ (GetCurrentProcessId() << 16) ^
-                          static_cast<DWORD>(InterlockedIncrement(&counter) * 2654435761u);
-        wchar_t part[16];
-        swprintf(part, 16, L"plx%08lX.tmp", static_cast<unsigned long>(mix));
-        name = dir + part;
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return h;
-    }
-    return INVALID_HANDLE_VALUE;
+    const size_t slash = path.find_last_of(L"\\/");
+    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+    name = path.substr(0, start) + L"." + path.substr(start) + L".plexif~";
+    DeleteFileW(name.c_str());
+    return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace
@@ -219,12 +218,8 @@ bool CPlFile::Replace(const SPlPart* parts, size_t count)
     const DWORD length = GetFullPathNameW(m_pszPath, MAX_PATH * 4, full, nullptr);
     if (length > 0 && length < MAX_PATH * 4)
         path.assign(full, length);
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring dir =
-        slash == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, slash + 1);
-
     std::wstring temp;
-    HANDLE h = CreateTemporary(dir, temp);
+    HANDLE h = CreateCopy(path, temp);
     if (h == INVALID_HANDLE_VALUE)
     {
         Close();

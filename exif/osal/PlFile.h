@@ -50,10 +50,10 @@ public:
     // original's place. The new file has no name until it is complete (an anonymous file
     // where the system offers one, else one deleted when its handle closes), so that a
     // process killed while writing leaves the original whole and nothing beside it; only where
-    // the system has neither is a named temporary file used, and removed on failure. On POSIX
-    // the finished copy is named ".NAME.plexif~" for the instant before the rename; a kill in
-    // that instant leaves it, and the next write of the photo removes it. On failure the
-    // original is untouched. The handle is closed afterwards in either case.
+    // the system has neither is a named temporary file used, and removed on failure. The
+    // finished copy is named ".NAME.plexif~" for the instant before the rename; a kill in that
+    // instant leaves it, and the next write of the photo removes it. On failure the original
+    // is untouched. The handle is closed afterwards in either case.
     bool Replace(const SPlPart* parts, size_t count);
 
 private:

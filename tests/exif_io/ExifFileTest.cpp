@@ -366,6 +366,7 @@ TEST_F(ExifFile, ARewriteLeavesAReadOnlyPhotoAsItIs)
     EXPECT_EQ(Get(p), original);
     EXPECT_EQ(FilesInDir(), 1u);
 }
+#endif
 
 TEST_F(ExifFile, TheNextWriteRemovesACopyLeftByAKilledWrite)
 {
@@ -381,6 +382,25 @@ TEST_F(ExifFile, TheNextWriteRemovesACopyLeftByAKilledWrite)
     EXPECT_FALSE(fs::exists(m_dir / ".photo.jpg.plexif~"));
     EXPECT_TRUE(fs::exists(other)) << "another photo's copy is that photo's business";
     EXPECT_EQ(FilesInDir(), 2u);
+}
+
+#ifdef _WIN32
+TEST_F(ExifFile, ACopyInWorkIsNotTakenAway)
+{
+    // A copy held open (as a writer holds its copy until the rename) cannot be removed: the
+    // write fails and leaves the photo and that copy alone.
+    const Bytes original = Camera();
+    const fs::path p = Put("photo.jpg", original);
+    const fs::path copy = Put(".photo.jpg.plexif~", Camera());
+    HANDLE h =
+        CreateFileW(copy.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    PlExifContext ctx;
+    SetMake(ctx, L"Again");
+    EXPECT_NE(ctx.WriteToFile(p.wstring().c_str()), eOk);
+    CloseHandle(h);
+    EXPECT_EQ(Get(p), original);
+    EXPECT_TRUE(fs::exists(copy));
 }
 #endif
 
