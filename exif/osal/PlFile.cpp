@@ -521,6 +521,7 @@ void CPlFile::Close()
     if (m_fd >= 0)
         ::close(m_fd); // also gives up the lock taken for writing
     m_fd = -1;
+    m_nReadSize = -1;
     std::free(m_pszPath);
     m_pszPath = nullptr;
 }
@@ -542,6 +543,9 @@ bool CPlFile::Open(const wchar_t* path, EMode mode)
         Close();
         return false;
     }
+    // A file opened for reading is told its length once: every read asks for it.
+    if (mode == eRead)
+        m_nReadSize = static_cast<int64_t>(st.st_size);
     if (mode == eReadWriteOnly)
     {
         // A file nobody may write stays as it is, also for a privileged caller who could open
@@ -575,6 +579,11 @@ bool CPlFile::Open(const wchar_t* path, EMode mode)
 
 bool CPlFile::Size(uint64_t& size) const
 {
+    if (m_fd >= 0 && m_nReadSize >= 0)
+    {
+        size = static_cast<uint64_t>(m_nReadSize);
+        return true;
+    }
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return false;

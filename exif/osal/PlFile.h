@@ -63,6 +63,7 @@ private:
 #else
     int m_fd = -1;
     char* m_pszPath = nullptr; // the real path of the file, for the replacement beside it
+    int64_t m_nReadSize = -1;  // the length told by the open of a file for reading
 #endif
 };
 
