@@ -11,6 +11,7 @@
 #include "TextCodec.h"
 
 #include <cstdio>
+#include <optional>
 
 #ifdef _WIN32
 #include <io.h>
@@ -94,8 +95,8 @@ int Show(const std::vector<std::string>& args)
 
     const bool headers = files.size() > 1 || batch.bRecursive;
     CFileTree tree(files, batch.bRecursive);
-    CCsvTable csv;
-    if (format == EFormat::eCsv && !csv.IsOpen())
+    std::optional<CCsvTable> csv; // only a CSV listing needs its spool file
+    if (format == EFormat::eCsv && !csv.emplace().IsOpen())
     {
         std::fprintf(stderr, "plexif: cannot make a spool file for the CSV rows\n");
         return 1;
@@ -153,7 +154,7 @@ int Show(const std::vector<std::string>& args)
         }
         else if (format == EFormat::eCsv)
         {
-            if (!csv.Add(shown.file, shown.values))
+            if (!csv->Add(shown.file, shown.values))
                 status = 1;
         }
         else
@@ -173,7 +174,7 @@ int Show(const std::vector<std::string>& args)
     progress.Clear();
     if (format == EFormat::eJson)
         std::fputs("]\n", stdout);
-    if (format == EFormat::eCsv && !csv.Write(stdout))
+    if (format == EFormat::eCsv && !csv->Write(stdout))
     {
         std::fprintf(stderr, "plexif: the CSV rows could not be written\n");
         status = 1;
