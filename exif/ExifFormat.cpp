@@ -405,9 +405,18 @@ EError FormatSRational(const CExifTag& tag, PlWString& text)
     return eOk;
 }
 
-EError FormatGpsCoordinate(const CExifTag& tag, PlWString& text)
+namespace
+{
+
+// Three rationals read as a sexagesimal value (degrees or hours, minutes, seconds). Where the
+// first two are whole numbers, each quotient is shown on its own, as cameras write them. Many
+// phones write fractional minutes (54/1 5938/100 0/1) and some fractional degrees: those are
+// shown as the same position in whole units, whole minutes and seconds with two decimals, so
+// that the text neither drops the fraction nor rounds it away.
+EError FormatSexagesimal(const CExifTag& tag, PlWString& text)
 {
     double q[3] = {};
+    bool whole = true;
     for (uint32_t i = 0; i < 3; ++i)
     {
         uint32_t num = 0, den = 0;
@@ -416,9 +425,48 @@ EError FormatGpsCoordinate(const CExifTag& tag, PlWString& text)
         q[i] = double(num) / double(den);
         if (!std::isfinite(q[i]))
             return eOk;
+        if (i < 2 && num % den != 0)
+            whole = false;
     }
-    text = Fixed(q[0], 0) + u' ' + Fixed(q[1], 0) + u' ' + Fixed(q[2], 2);
+    if (whole)
+    {
+        text = Fixed(q[0], 0) + u' ' + Fixed(q[1], 0) + u' ' + Fixed(q[2], 2);
+        return eOk;
+    }
+    // In hundredths of a second, rounded once; the carries into minutes and units follow.
+    // Extended precision keeps the sum exact enough for every 32-bit rational.
+    const long double hundredths =
+        (static_cast<long double>(q[0]) * 3600 + static_cast<long double>(q[1]) * 60 +
+         static_cast<long double>(q[2])) *
+        100;
+    if (hundredths >= 9.0e18L)
+        return eOk;
+    const auto total = static_cast<uint64_t>(std::llround(hundredths));
+    const uint64_t units = total / 360000;
+    const uint64_t minutes = total % 360000 / 6000;
+    const uint64_t seconds = total % 6000;
+    const char16_t fraction[] = {u'.', static_cast<char16_t>(u'0' + seconds % 100 / 10),
+                                 static_cast<char16_t>(u'0' + seconds % 10), 0};
+    text = Decimal(static_cast<int64_t>(units)) + u' ' + Decimal(static_cast<int64_t>(minutes)) +
+           u' ' + Decimal(static_cast<int64_t>(seconds / 100)) + fraction;
     return eOk;
+}
+
+} // namespace
+
+EError FormatGpsCoordinate(const CExifTag& tag, PlWString& text)
+{
+    return FormatSexagesimal(tag, text);
+}
+
+// Hours, minutes and seconds by the coordinates' rule ("14 58 24.00"); a value of fewer than
+// three rationals keeps the plain text of its first one.
+EError FormatGpsTime(const CExifTag& tag, PlWString& text)
+{
+    uint32_t num = 0, den = 0;
+    if (tag.GetRationalAt(num, den, 2) != eOk)
+        return FormatRational(tag, text);
+    return FormatSexagesimal(tag, text);
 }
 
 EError FormatLatitudeRef(const CExifTag& tag, PlWString& text)

@@ -16,6 +16,7 @@ EError FormatGpsVersion(const CExifTag& tag, PlWString& text);
 EError FormatRational(const CExifTag& tag, PlWString& text);
 EError FormatSRational(const CExifTag& tag, PlWString& text);
 EError FormatGpsCoordinate(const CExifTag& tag, PlWString& text);
+EError FormatGpsTime(const CExifTag& tag, PlWString& text);
 EError FormatLatitudeRef(const CExifTag& tag, PlWString& text);
 EError FormatLongitudeRef(const CExifTag& tag, PlWString& text);
 EError FormatExposureTime(const CExifTag& tag, PlWString& text);

@@ -76,7 +76,7 @@ const SExifTagDef kTagDefs[kTagIdCount] = {
     {58, 0x0004, eIfdGps, eTypeRational, 166, FormatGpsCoordinate, MakeTag},
     {59, 0x0005, eIfdGps, eTypeByte, 167, FormatByte, MakeTag},
     {60, 0x0006, eIfdGps, eTypeRational, 168, FormatRational, MakeTag},
-    {61, 0x0007, eIfdGps, eTypeRational, 169, FormatRational, MakeTag},
+    {61, 0x0007, eIfdGps, eTypeRational, 169, FormatGpsTime, MakeTag},
     {62, 0x0008, eIfdGps, eTypeAscii, 170, FormatText, MakeTag},
     {63, 0x0009, eIfdGps, eTypeAscii, 171, FormatText, MakeTag},
     {64, 0x000A, eIfdGps, eTypeAscii, 172, FormatText, MakeTag},

@@ -10,10 +10,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -22,7 +20,6 @@
 #ifdef __linux__
 #include <cstdio>
 #include <mutex>
-#include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
@@ -123,23 +120,22 @@ bool RenameOpenFile(HANDLE h, const std::wstring& path)
     return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != 0;
 }
 
-// A new file of a fresh name in `dir`, opened for writing and deleting; the name is reported.
-HANDLE CreateTemporary(const std::wstring& dir, std::wstring& name)
+// The new file beside the photo at `path`, opened for writing and deleting, under the photo's
+// copy name ".NAME.plexif~"; the name is reported. A write killed between taking back the
+// delete mark and the rename leaves the finished copy under that name, and the next write of the
+// photo removes it first. That removal cannot hit a copy in work: a writer holds its copy open
+// without sharing until it is renamed, and an open file without delete sharing cannot be
+// deleted; a copy in work makes this write fail instead. (Where the system cannot rename an open
+// file, the copy is closed for the instant before its move; a removal there makes that move
+// fail and leaves the photo as it was.)
+HANDLE CreateCopy(const std::wstring& path, std::wstring& name)
 {
-    static volatile LONG counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const DWORD mix = GetTickCount() ^ (GetCurrentProcessId() << 16) ^
-                          static_cast<DWORD>(InterlockedIncrement(&counter) * 2654435761u);
-        wchar_t part[16];
-        swprintf(part, 16, L"plx%08lX.tmp", static_cast<unsigned long>(mix));
-        name = dir + part;
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return h;
-    }
-    return INVALID_HANDLE_VALUE;
+    const size_t slash = path.find_last_of(L"\\/");
+    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+    name = path.substr(0, start) + L"." + path.substr(start) + L".plexif~";
+    DeleteFileW(name.c_str());
+    return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace
@@ -222,12 +218,8 @@ bool CPlFile::Replace(const SPlPart* parts, size_t count)
     const DWORD length = GetFullPathNameW(m_pszPath, MAX_PATH * 4, full, nullptr);
     if (length > 0 && length < MAX_PATH * 4)
         path.assign(full, length);
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring dir =
-        slash == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, slash + 1);
-
     std::wstring temp;
-    HANDLE h = CreateTemporary(dir, temp);
+    HANDLE h = CreateCopy(path, temp);
     if (h == INVALID_HANDLE_VALUE)
     {
         Close();
@@ -451,30 +443,18 @@ bool Fill(int fd, const struct stat& original, int source, const SPlPart* parts,
     return ok && (RenameKeepsDataWhole(source) || ::fdatasync(fd) == 0);
 }
 
-// Six characters for a temporary name, from the system's random source where it answers.
-std::string RandomPart()
+// The name the new content takes beside the photo just before it is renamed over it: the same
+// for every write of the photo. A write killed in the moment between naming the finished copy
+// and the rename (no signal can be held off there) leaves this name behind, and the next write of
+// the same photo removes it. That removal is safe: a writer names and renames only while it
+// holds the photo's lock and the photo's name leads to the file it locked, so while we hold that
+// lock no other writer can be between its naming and its rename; the name can only be a leftover
+// of a writer that died. (Even if a program outside this protocol replaced the photo meanwhile,
+// removing the name would only make that writer's rename fail, leaving its photo as it was.)
+std::string CopyName(const std::string& path)
 {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    uint8_t bytes[6] = {};
-#ifdef __linux__
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes))
-#endif
-    {
-        static std::atomic<uint32_t> counter{0};
-        struct timespec now = {};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        uint64_t mix = uint64_t(now.tv_nsec) ^ (uint64_t(::getpid()) << 20) ^
-                       (uint64_t(counter.fetch_add(1)) * 0x9E3779B97F4A7C15ull);
-        for (uint8_t& b : bytes)
-        {
-            b = static_cast<uint8_t>(mix);
-            mix = (mix >> 8) | (mix << 56);
-        }
-    }
-    std::string out;
-    for (uint8_t b : bytes)
-        out += kChars[b % (sizeof kChars - 1)];
-    return out;
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".plexif~";
 }
 
 #ifdef O_TMPFILE
@@ -500,30 +480,25 @@ EAnonymous ReplaceAnonymously(int source, const struct stat& original, const std
         return EAnonymous::eFailed;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const size_t slash = path.rfind('/');
-    const std::string hidden = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    const std::string copy = CopyName(path);
+    ::unlink(copy.c_str());
+    // Through /proc (any user), else by the descriptor itself (privileged callers).
+    int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno != EEXIST)
+        linked = ::linkat(fd, "", AT_FDCWD, copy.c_str(), AT_EMPTY_PATH);
     EAnonymous result = EAnonymous::eUnavailable;
-    for (int attempt = 0; attempt < 100 && result == EAnonymous::eUnavailable; ++attempt)
+    if (linked == 0)
     {
-        const std::string temp = hidden + RandomPart();
-        // Through /proc (any user), else by the descriptor itself (privileged callers).
-        int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno != EEXIST)
-            linked = ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
-        if (linked != 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            break;
-        }
-        if (::rename(temp.c_str(), path.c_str()) == 0)
+        if (::rename(copy.c_str(), path.c_str()) == 0)
             result = EAnonymous::eDone;
         else
         {
-            ::unlink(temp.c_str());
+            ::unlink(copy.c_str());
             result = EAnonymous::eFailed;
         }
     }
+    else if (errno == EEXIST)
+        result = EAnonymous::eFailed; // a copy that is not ours appeared: leave it alone
     ::close(fd);
     return result;
 }
@@ -546,6 +521,7 @@ void CPlFile::Close()
     if (m_fd >= 0)
         ::close(m_fd); // also gives up the lock taken for writing
     m_fd = -1;
+    m_nReadSize = -1;
     std::free(m_pszPath);
     m_pszPath = nullptr;
 }
@@ -567,8 +543,19 @@ bool CPlFile::Open(const wchar_t* path, EMode mode)
         Close();
         return false;
     }
+    // A file opened for reading is told its length once: every read asks for it.
+    if (mode == eRead)
+        m_nReadSize = static_cast<int64_t>(st.st_size);
     if (mode == eReadWriteOnly)
     {
+        // A file nobody may write stays as it is, also for a privileged caller who could open
+        // it anyway (as the read-only attribute keeps everyone out on Windows).
+        if ((st.st_mode & 0222) == 0)
+        {
+            Close();
+            errno = EACCES;
+            return false;
+        }
         // Another program that holds a lock on the file keeps us out, as a file opened
         // without sharing does on Windows.
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
@@ -592,6 +579,11 @@ bool CPlFile::Open(const wchar_t* path, EMode mode)
 
 bool CPlFile::Size(uint64_t& size) const
 {
+    if (m_fd >= 0 && m_nReadSize >= 0)
+    {
+        size = static_cast<uint64_t>(m_nReadSize);
+        return true;
+    }
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return false;
@@ -641,10 +633,11 @@ bool CPlFile::Replace(const SPlPart* parts, size_t count)
         return anonymous == EAnonymous::eDone;
     }
 #endif
-    // Neither an anonymous file nor a way to name one: a named temporary file, removed on
-    // failure.
-    std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // Neither an anonymous file nor a way to name one: the copy is named from the start, and
+    // removed on failure (or, after a kill, by the next write).
+    const std::string temp = CopyName(path);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
     if (ok)
     {

@@ -24,7 +24,8 @@ public:
     enum EMode
     {
         eRead,         // read access, other readers allowed, existing files only
-        eReadWriteOnly // read and write access, nobody else may hold the file, existing only
+        eReadWriteOnly // read and write access, nobody else may hold the file, existing only;
+                       // a file that nobody may write is refused
     };
 
     CPlFile() = default;
@@ -48,9 +49,11 @@ public:
     // in order: they are written to a new file in the same folder, which then takes the
     // original's place. The new file has no name until it is complete (an anonymous file
     // where the system offers one, else one deleted when its handle closes), so that a
-    // process killed at any moment leaves the original whole and nothing beside it; only where
-    // the system has neither is a named temporary file used, and removed on failure. On failure
-    // the original is untouched. The handle is closed afterwards in either case.
+    // process killed while writing leaves the original whole and nothing beside it; only where
+    // the system has neither is a named temporary file used, and removed on failure. The
+    // finished copy is named ".NAME.plexif~" for the instant before the rename; a kill in that
+    // instant leaves it, and the next write of the photo removes it. On failure the original
+    // is untouched. The handle is closed afterwards in either case.
     bool Replace(const SPlPart* parts, size_t count);
 
 private:
@@ -60,6 +63,7 @@ private:
 #else
     int m_fd = -1;
     char* m_pszPath = nullptr; // the real path of the file, for the replacement beside it
+    int64_t m_nReadSize = -1;  // the length told by the open of a file for reading
 #endif
 };
 

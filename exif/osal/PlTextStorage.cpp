@@ -2,8 +2,10 @@
 
 #include "osal/PlTextStorage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -20,6 +22,23 @@ namespace PlOSAL
 namespace
 {
 
+// The lock of a pool. It is held for a few instructions at a time, a hundred times and more for
+// every photo read, so a flag taken with one atomic exchange (the processor given up while another
+// thread holds it) costs far less than a mutex's calls.
+class CSpinLock
+{
+public:
+    void lock() noexcept
+    {
+        while (m_flag.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() noexcept { m_flag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+};
+
 // A pool keeps the blocks given back to it for reuse, up to a limit, and hands out new ones from
 // the heap when it has none.
 class CTextPool
@@ -30,7 +49,7 @@ public:
     void* Allocate()
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<CSpinLock> lock(m_lock);
             if (m_pFree != nullptr)
             {
                 SFreeBlock* block = m_pFree;
@@ -46,7 +65,7 @@ public:
     void Free(void* p) noexcept
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<CSpinLock> lock(m_lock);
             if (m_nFree < kMaxFree)
             {
                 auto* block = static_cast<SFreeBlock*>(p);
@@ -73,7 +92,7 @@ private:
     static constexpr size_t kMaxFree = 256;
 
     const size_t m_nBlockSize;
-    std::mutex m_lock;
+    CSpinLock m_lock;
     SFreeBlock* m_pFree = nullptr;
     size_t m_nFree = 0;
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -143,6 +145,65 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    "48 8 31.30"},
         SValueCase{"GpsLatitudeTooShort", EN, eTagGPSLatitude, {48, 1}, nullptr, nullptr, ""},
+        // Fractional minutes or degrees: the same position in whole degrees and minutes.
+        SValueCase{"GpsLatitudeFractionalMinutes",
+                   EN,
+                   eTagGPSLatitude,
+                   {54, 1, 5938, 100, 0, 1},
+                   nullptr,
+                   nullptr,
+                   "54 59 22.80"},
+        SValueCase{"GpsLongitudeFractionalDegrees",
+                   EN,
+                   eTagGPSLongitude,
+                   {489900, 10000, 0, 1, 0, 1},
+                   nullptr,
+                   nullptr,
+                   "48 59 24.00"},
+        SValueCase{"GpsLatitudeAllFractional",
+                   EN,
+                   eTagGPSLatitude,
+                   {105, 2, 155, 10, 125, 100},
+                   nullptr,
+                   nullptr,
+                   "52 45 31.25"},
+        SValueCase{"GpsSecondsRoundUpIntoTheNextDegree",
+                   EN,
+                   eTagGPSLatitude,
+                   {10, 1, 59999999, 1000000, 0, 1},
+                   nullptr,
+                   nullptr,
+                   "11 0 0.00"},
+        // Whole degrees and minutes keep each quotient as written, odd seconds included.
+        SValueCase{"GpsLatitudeWholeOddSeconds",
+                   EN,
+                   eTagGPSLatitude,
+                   {1, 1, 2, 1, 7550, 100},
+                   nullptr,
+                   nullptr,
+                   "1 2 75.50"},
+        SValueCase{"GpsLatitudeDividedByZero",
+                   EN,
+                   eTagGPSLatitude,
+                   {54, 1, 5938, 0, 0, 1},
+                   nullptr,
+                   nullptr,
+                   ""},
+        SValueCase{"GpsTime",
+                   EN,
+                   eTagGPSTimeStamp,
+                   {14, 1, 58, 1, 24, 1},
+                   nullptr,
+                   nullptr,
+                   "14 58 24.00"},
+        SValueCase{"GpsTimeFractionalMinutes",
+                   EN,
+                   eTagGPSTimeStamp,
+                   {14, 1, 5840, 100, 0, 1},
+                   nullptr,
+                   nullptr,
+                   "14 58 24.00"},
+        SValueCase{"GpsTimeHourOnly", EN, eTagGPSTimeStamp, {14, 1}, nullptr, nullptr, "14.00"},
         SValueCase{"GpsVersion", EN, eTagGPSVersionID, {2, 2, 0, 0}, nullptr, nullptr, "2.2.0.0"},
         SValueCase{"GpsVersionTooShort", EN, eTagGPSVersionID, {2, 2}, nullptr, nullptr, ""},
         SValueCase{"ColorSpaceUncalibrated",
@@ -348,21 +409,55 @@ TEST(ExifText, QuotedTextsAndFallbacks)
 }
 
 #ifndef _WIN32
+// The user's language is kept between lookups; every way of changing the environment is seen.
 TEST(ExifText, LanguageZeroFollowsTheUsersLocale)
 {
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
+    const char* const kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, bool>> saved;
+    for (const char* name : kNames)
+    {
+        const char* value = std::getenv(name);
+        saved.emplace_back(value ? value : "", value != nullptr);
+        unsetenv(name);
+    }
     CLanguageScope language(0);
-    setenv("LC_ALL", "de_CH.UTF-8", 1);
-    EXPECT_EQ("Unbekannt", Utf8(LoadTextOrEmpty(194)));
-    setenv("LC_ALL", "nl_NL", 1);
-    EXPECT_EQ("onbekend", Utf8(LoadTextOrEmpty(194)));
-    setenv("LC_ALL", "ja_JP.UTF-8", 1);
-    EXPECT_EQ("Unknown", Utf8(LoadTextOrEmpty(194)));
-    if (old)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+    static char entry[] = "LC_ALL=es_ES.UTF-8";
+    const std::pair<std::function<void()>, const char*> steps[] = {
+        {[] { setenv("LC_ALL", "de_CH.UTF-8", 1); }, "Unbekannt"},
+        {[] { setenv("LC_ALL", "nl_NL", 1); }, "onbekend"},
+        {[] { setenv("LC_ALL", "ja_JP.UTF-8", 1); }, "Unknown"},
+        {[]
+         {
+             unsetenv("LC_ALL");
+             setenv("LANG", "fr_FR", 1);
+         },
+         "inconnu"},
+        // One entry removed and another added: an array of the same length.
+        {[] { setenv("PLEXIF_TEST_FILLER", "1", 1); }, "inconnu"},
+        {[]
+         {
+             unsetenv("PLEXIF_TEST_FILLER");
+             setenv("LC_MESSAGES", "it_IT", 1);
+         },
+         "sconosciuto"},
+        {[] { putenv(entry); }, "desconocido"},
+        // A string handed to putenv and then changed in place.
+        {[] { std::memcpy(entry + 7, "de", 2); }, "Unbekannt"},
+        {[] { unsetenv("LC_ALL"); }, "sconosciuto"},
+    };
+    for (const auto& [change, expected] : steps)
+    {
+        change();
+        EXPECT_EQ(expected, Utf8(LoadTextOrEmpty(194)));
+        EXPECT_EQ(expected, Utf8(LoadTextOrEmpty(194))) << "asked again";
+    }
+    for (size_t i = 0; i < std::size(kNames); ++i)
+    {
+        if (saved[i].second)
+            setenv(kNames[i], saved[i].first.c_str(), 1);
+        else
+            unsetenv(kNames[i]);
+    }
 }
 #endif
 

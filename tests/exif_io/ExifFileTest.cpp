@@ -352,6 +352,56 @@ TEST_F(ExifFile, ARewriteKeepsThePermissions)
     EXPECT_EQ(fs::status(p).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+
+TEST_F(ExifFile, ARewriteLeavesAReadOnlyPhotoAsItIs)
+{
+    // Also for a privileged caller, who could open the file for writing anyway.
+    const Bytes original = Camera();
+    const fs::path p = Put("read-only.jpg", original);
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    PlExifContext ctx;
+    ASSERT_EQ(ctx.ReadFromFile(p.wstring().c_str()), eOk);
+    SetMake(ctx, L"Changed");
+    EXPECT_EQ(ctx.WriteToFile(p.wstring().c_str()), eErrFileOpen);
+    EXPECT_EQ(Get(p), original);
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+#endif
+
+TEST_F(ExifFile, TheNextWriteRemovesACopyLeftByAKilledWrite)
+{
+    // A write killed between naming its finished copy and the rename leaves the copy under the
+    // photo's own copy name; the next write of that photo takes it away.
+    const fs::path p = Put("photo.jpg", Camera());
+    Put(".photo.jpg.plexif~", Camera());
+    const fs::path other = Put(".other.jpg.plexif~", Camera());
+    PlExifContext ctx;
+    ASSERT_EQ(ctx.ReadFromFile(p.wstring().c_str()), eOk);
+    SetMake(ctx, L"Again");
+    ASSERT_EQ(ctx.WriteToFile(p.wstring().c_str()), eOk);
+    EXPECT_FALSE(fs::exists(m_dir / ".photo.jpg.plexif~"));
+    EXPECT_TRUE(fs::exists(other)) << "another photo's copy is that photo's business";
+    EXPECT_EQ(FilesInDir(), 2u);
+}
+
+#ifdef _WIN32
+TEST_F(ExifFile, ACopyInWorkIsNotTakenAway)
+{
+    // A copy held open (as a writer holds its copy until the rename) cannot be removed: the
+    // write fails and leaves the photo and that copy alone.
+    const Bytes original = Camera();
+    const fs::path p = Put("photo.jpg", original);
+    const fs::path copy = Put(".photo.jpg.plexif~", Camera());
+    HANDLE h =
+        CreateFileW(copy.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    PlExifContext ctx;
+    SetMake(ctx, L"Again");
+    EXPECT_NE(ctx.WriteToFile(p.wstring().c_str()), eOk);
+    CloseHandle(h);
+    EXPECT_EQ(Get(p), original);
+    EXPECT_TRUE(fs::exists(copy));
+}
 #endif
 
 TEST_F(ExifFile, AnswersFileOpenWhileAnotherProgramHoldsTheFile)

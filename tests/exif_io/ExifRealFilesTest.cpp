@@ -121,6 +121,8 @@ size_t RoundTripAll(const fs::path& dir)
         EXPECT_EQ(Segment(fromMemory), Segment(ctx));
         const fs::path copy = work / ("copy" + file.extension().string());
         fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        // The shared photos are read-only, and the library leaves a read-only file alone.
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
         PlExifContext again;
         if (ctx.WriteToFile(LibraryPath(copy).c_str()) != eOk ||
             again.ReadFromFile(LibraryPath(copy).c_str()) != eOk)

@@ -344,15 +344,18 @@ class KilledWrites(unittest.TestCase):
                         continue
                     # The finished copy has a name only between its link and the rename over
                     # the photo, a few microseconds; a kill that falls there leaves that whole
-                    # copy. A copy killed while being written never has a name.
+                    # copy, which the next write removes. A copy killed while being written
+                    # never has a name.
+                    self.assertEqual(name, '.large.jpg.plexif~')
                     left = os.path.join(self.dir, name)
                     with open(left, 'rb') as fh:
                         self.assertEqual(outside_exif(fh.read()), outside_exif(original),
                                          'only a finished copy may be left beside the photo')
-                    os.unlink(left)
                 artist = [t for t in show_json(photo)['tags'] if t.get('name') == 'Artist']
                 self.assertIn(artist[0]['value'], written | {value})
                 written.add(value)  # a kill after the rename still counts as written
+        run('set', photo, 'Artist=end')
+        self.assertEqual(os.listdir(self.dir), ['large.jpg'], 'the next write removes the copy')
 
 
 if __name__ == '__main__':

@@ -2,6 +2,10 @@
 
 #include "PlExifC.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace plexif
 {
 
@@ -44,10 +48,25 @@ int FindTagId(const std::string& name)
 
 int FindTagId(unsigned directory, uint16_t tag)
 {
-    for (unsigned id = 0; id < kTagCount; ++id)
-        if (Tags()[id].nDirectory == directory && Tags()[id].wTag == tag)
-            return static_cast<int>(id);
-    return -1;
+    // Every entry of every photo listed asks: the tags of each directory by number, built once.
+    struct SIndex
+    {
+        std::vector<std::pair<uint16_t, int>> byDirectory[eDirCount];
+        SIndex()
+        {
+            for (unsigned id = 0; id < kTagCount; ++id)
+                if (Tags()[id].nDirectory < eDirCount)
+                    byDirectory[Tags()[id].nDirectory].emplace_back(Tags()[id].wTag, int(id));
+            for (auto& tags : byDirectory)
+                std::sort(tags.begin(), tags.end());
+        }
+    };
+    static const SIndex index;
+    if (directory >= eDirCount)
+        return -1;
+    const auto& tags = index.byDirectory[directory];
+    const auto found = std::lower_bound(tags.begin(), tags.end(), std::make_pair(tag, -1));
+    return found != tags.end() && found->first == tag ? found->second : -1;
 }
 
 const char* DirectoryName(unsigned directory)

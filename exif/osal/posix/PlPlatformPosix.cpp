@@ -104,11 +104,15 @@ bool FormatLocaleTime(const SPlDateTime& when, const PlWString& pattern, size_t 
     return FormatTimePicture(when, pattern, UserLocaleNames(), room, out);
 }
 
-uint16_t UserLanguage()
+namespace
+{
+
+// The language named by the environment, read in one pass.
+uint16_t ScanUserLanguage()
 {
     // The same order of precedence as the C library's message catalogues: LC_ALL, LC_MESSAGES,
     // LANG, an empty one counting as unset. One pass over the environment finds all three (the
-    // first entry of a name, as getenv answers), since this runs for every text looked up.
+    // first entry of a name, as getenv answers).
     static const char* const kVars[] = {"LC_ALL=", "LC_MESSAGES=", "LANG="};
     static const size_t kLengths[] = {7, 12, 5};
     const char* found[3] = {nullptr, nullptr, nullptr};
@@ -152,6 +156,99 @@ uint16_t UserLanguage()
             return static_cast<uint16_t>(0x0400 | p.primary);
     }
     return 0;
+}
+
+// The last answer of this thread with the environment it came from. setenv, putenv and unsetenv
+// change the array of entries (a new, moved or removed pointer, or a new array), so an array
+// holding the very same pointers is the same environment, unless a string handed to putenv was
+// changed in place: for that the entries of the three language variables are compared by their
+// text too. (A string changed in place into a language variable from another name goes
+// unnoticed.) Plain data, so that a thread reaches it without an initialisation check; an
+// environment larger than the cache holds is scanned every time.
+struct SLanguageCache
+{
+    static constexpr size_t kEntries = 384;
+    static constexpr size_t kTextRoom = 48;
+    char** environment;
+    size_t count;
+    char* entries[kEntries];
+    size_t languageCount;
+    size_t languageIndex[3];
+    char languageText[3][kTextRoom];
+    bool valid;
+    uint16_t language;
+};
+
+// Kept apart from the caller, so that the compiler looks the thread's cache up once rather than
+// on every step of the loop.
+__attribute__((noipa)) bool SameEnvironment(const SLanguageCache& cache)
+{
+    char** const env = environ;
+    if (!cache.valid || env != cache.environment)
+        return false;
+    // Compared pointer by pointer: a shorter array ends in a null that no cached entry equals,
+    // so nothing past its end is read.
+    const size_t count = cache.count;
+    char* const* const entries = cache.entries;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (env[i] != entries[i])
+            return false;
+    }
+    if (env[count] != nullptr)
+        return false;
+    for (size_t i = 0; i < cache.languageCount; ++i)
+    {
+        if (std::strcmp(env[cache.languageIndex[i]], cache.languageText[i]) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool IsLanguageEntry(const char* entry)
+{
+    return entry[0] == 'L' && (StartsWith(entry, "LC_ALL=") || StartsWith(entry, "LC_MESSAGES=") ||
+                               StartsWith(entry, "LANG="));
+}
+
+// Takes a picture of the environment; false when it does not fit the cache.
+bool Remember(SLanguageCache& cache)
+{
+    cache.valid = false;
+    cache.environment = environ;
+    cache.count = 0;
+    cache.languageCount = 0;
+    if (environ == nullptr)
+        return false;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        if (cache.count == SLanguageCache::kEntries)
+            return false;
+        if (IsLanguageEntry(*entry))
+        {
+            if (cache.languageCount == 3 || std::strlen(*entry) >= SLanguageCache::kTextRoom)
+                return false;
+            cache.languageIndex[cache.languageCount] = cache.count;
+            std::strcpy(cache.languageText[cache.languageCount++], *entry);
+        }
+        cache.entries[cache.count++] = *entry;
+    }
+    return true;
+}
+
+} // namespace
+
+uint16_t UserLanguage()
+{
+    // Every text looked up asks for the language while none is set: the scan runs only when the
+    // environment has changed since this thread's last answer.
+    static thread_local SLanguageCache cache;
+    if (SameEnvironment(cache))
+        return cache.language;
+    const uint16_t language = ScanUserLanguage();
+    cache.language = language;
+    cache.valid = Remember(cache);
+    return language;
 }
 
 void* LibraryModule()
