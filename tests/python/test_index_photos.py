@@ -1,5 +1,6 @@
 """The Dask example bindings/python/examples/index_photos.py on a local cluster of two workers:
-its records are those of `plexif show -r --jsonl` on the same tree, in the same order.
+its records are those of `plexif show -r --jsonl` on the same tree, field for field and in the
+same order.
 
 Environment (set by ctest): PYTHONPATH with the staged module, PLEXIF_TOOL, PL_EXIF_FIXTURES.
 """
@@ -38,12 +39,7 @@ def test_records_match_plexif_show(tmp_path):
     # Both skip the photos without EXIF data and say so in their exit code.
     assert (p.returncode, shown.returncode) == (1, 1), p.stderr
 
-    def essentials(record):
-        tags = [{k: t[k] for k in ('ifd', 'name', 'display', 'value') if k in t}
-                for t in record['tags'] if 'name' in t]
-        return record['file'], sorted(tags, key=lambda t: (t['ifd'], t['name']))
-
-    ours = [essentials(json.loads(line)) for line in out.read_text(encoding='utf-8').splitlines()]
-    theirs = [essentials(json.loads(line)) for line in shown.stdout.splitlines()]
+    ours = [json.loads(line) for line in out.read_text(encoding='utf-8').splitlines()]
+    theirs = [json.loads(line) for line in shown.stdout.splitlines()]
     assert len(ours) >= 20
     assert ours == theirs

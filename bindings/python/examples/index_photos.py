@@ -7,9 +7,10 @@ line per photo with EXIF data, in the order `plexif show -r` lists them.
 
 Without --scheduler it starts a local cluster of two worker processes. With one, every worker
 must be able to import plexif (installed, or on its PYTHONPATH) and to read TREE under the same
-path. A line holds the photo's "file" and its known "tags", each with "ifd", "name", "display"
-(the tag's display name) and "value" (its display text, left out where the tag has none): the
-same fields as in the records of `plexif show -r --jsonl TREE`. Photos without EXIF data and
+path. A line holds the same fields as a record of `plexif show -r --jsonl TREE`: the photo's "file",
+its "byteOrder", its "tags" as they are written (directory, number, type, count and raw bytes;
+for the tags the library knows also their id, name, display name and display "value") and the
+"thumbnail"'s size. Photos without EXIF data and
 files that cannot be read are counted on standard error; the exit code is then 1.
 """
 import argparse
@@ -38,6 +39,27 @@ def photos(tree):
     yield from walk(tree, frozenset({(st.st_dev, st.st_ino)}))
 
 
+# The order in which a written segment holds its directories, the order of plexif's records.
+SEGMENT_ORDER = {'IFD0': 0, 'Exif': 1, 'Interop': 2, 'GPS': 3, 'IFD1': 4}
+
+
+def record(path, exif):
+    """The record of one photo, field for field as `plexif show --jsonl` writes it."""
+    written = sorted(exif.tags(), key=lambda t: (SEGMENT_ORDER[t.ifd], t.number))
+    tags = []
+    for tag in written:
+        entry = {'ifd': tag.ifd, 'tag': tag.number, 'type': tag.type, 'typeName': tag.type_name,
+                 'count': tag.count, 'raw': tag.raw.hex()}
+        if tag.id is not None:
+            entry.update(id=tag.id, name=tag.name, display=tag.display_name)
+            if tag.formatted:
+                entry['value'] = tag.text
+        tags.append(entry)
+    thumbnail = exif.thumbnail
+    return {'file': path, 'byteOrder': written[0].byte_order if written else 'II', 'tags': tags,
+            'thumbnail': None if thumbnail is None else {'size': len(thumbnail)}}
+
+
 def read_photos(paths):
     """On a worker: the record of each photo, or None where it has no EXIF data or cannot be
     read."""
@@ -46,15 +68,7 @@ def read_photos(paths):
     for path in paths:
         try:
             with plexif.open(path) as exif:
-                tags = []
-                for tag in exif.tags():
-                    if tag.name is None:
-                        continue
-                    record = {'ifd': tag.ifd, 'name': tag.name, 'display': tag.display_name}
-                    if tag.text is not None:
-                        record['value'] = tag.text
-                    tags.append(record)
-            records.append({'file': path, 'tags': tags})
+                records.append(record(path, exif))
         except (plexif.Error, OSError):
             records.append(None)
     return records
