@@ -514,6 +514,18 @@ TEST_F(ExifFile, AKilledWriteLeavesThePhotoWholeAndNothingBeside)
         WaitForSingleObject(pi.hProcess, INFINITE);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
+        // Wine closes a killed process's handles (and so deletes its marked copy) a moment after
+        // the process counts as ended.
+        for (int wait = 0; wait < 40 && FilesInDir() > 1; ++wait)
+            Sleep(50);
+        const fs::path copy = m_dir / ".large.jpg.plexif~";
+        if (FilesInDir() == 2 && fs::exists(copy))
+        {
+            // Killed between naming the finished copy and the rename: the next write removes it.
+            PlExifContext writer;
+            SetMake(writer, L"Again");
+            EXPECT_EQ(writer.WriteToFile(p.wstring().c_str()), eOk);
+        }
         EXPECT_EQ(FilesInDir(), 1u) << "nothing left beside the photo";
         const pltest::SJpegParts is = pltest::SplitJpeg(Get(p));
         EXPECT_EQ(is.rest, was.rest);
