@@ -1,5 +1,7 @@
-// Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks and the
-// setup-information reader, over untrusted bytes (what a setup file or its archive could hold).
+// Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks, the
+// setup-information reader and the archive's entry reader, over untrusted bytes (what a setup
+// file or its archive could hold).
+#include "FuzzArchive.h"
 #include "plcore/EntryName.h"
 #include "plcore/IniFile.h"
 #include "plcore/PeImage.h"
@@ -60,5 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.GetString(section, L"SetupFileName", L"");
     ini.GetInt(L"main", L"ShowUnzipLanguageDlg", 1);
     ini.GetString(L"main", L"Culture", L"");
+
+    FuzzArchive(bytes);
     return 0;
 }

@@ -5,8 +5,6 @@
 
 #include "plcore/MinizipApi.h"
 
-#include <cerrno>
-
 namespace plcore
 {
 namespace
@@ -90,7 +88,7 @@ void CUnzipper::CloseArchive(bool throwOnError)
     m_strTargetFolder.clear();
     if (m_hArchive == nullptr)
         return;
-    unzCloseCurrentFile(Archive(m_hArchive));
+    m_entry.Abandon();
     const int result = unzClose(Archive(m_hArchive));
     m_hArchive = nullptr;
     if (throwOnError)
@@ -243,12 +241,13 @@ void CUnzipper::ExtractCurrentEntry(ZipEntryInfo& info, const std::wstring& targ
     if (result != UNZ_OK)
         m_outputFile.Close();
     ThrowOnZipError(result);
+    m_entry.Begin(m_hArchive, info.uncompressedSize);
 }
 
 void CUnzipper::CloseEntryAfterFailure()
 {
     m_outputFile.Close();
-    unzCloseCurrentFile(Archive(m_hArchive));
+    m_entry.Abandon();
 }
 
 uint64_t CUnzipper::ExtractChunk()
@@ -258,8 +257,17 @@ uint64_t CUnzipper::ExtractChunk()
         throw ZipException(ZipErrorSystem, ERROR_FILE_NOT_FOUND);
     if (m_chunk.empty())
         m_chunk.resize(kChunkSize);
-    const int n =
-        unzReadCurrentFile(Archive(m_hArchive), m_chunk.data(), static_cast<unsigned>(kChunkSize));
+    size_t n = 0;
+    try
+    {
+        n = m_entry.Read(m_chunk.data(), kChunkSize);
+    }
+    catch (const ZipException&)
+    {
+        // The entry is closed already; the partly written file stays on disk.
+        m_outputFile.Close();
+        throw;
+    }
     if (n > 0)
     {
         // A write may take less than asked when the disk fills up: the rest is written again,
@@ -280,16 +288,8 @@ uint64_t CUnzipper::ExtractChunk()
         }
         return static_cast<uint64_t>(n);
     }
-    if (n < 0)
-    {
-        const int error = errno;
-        CloseEntryAfterFailure();
-        errno = error;
-        ThrowOnZipError(n);
-    }
     ApplyEntryTime();
     m_outputFile.Close();
-    ThrowOnZipError(unzCloseCurrentFile(Archive(m_hArchive)));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // several objects may read the same file at once, each with its own handle.
 #pragma once
 
+#include "plcore/EntryReader.h"
 #include "plcore/ZipException.h"
 #include "plcore/win32/FileSystem.h"
 
@@ -48,6 +49,8 @@ public:
     // as a damaged archive (ZipErrorBadArchive), so nothing is ever written for them.
     void GetEntryInfo(ZipEntryInfo& info);
     void ExtractCurrentEntry(ZipEntryInfo& info, const std::wstring& targetPath);
+    // An entry that yields fewer or more bytes than its recorded size fails like a CRC mismatch
+    // (ZipErrorCrc), once its data ends.
     uint64_t ExtractChunk();
     uint64_t ExtractRest();
     uint64_t GetTotalUncompressedSize();
@@ -64,6 +67,7 @@ private:
     void* m_hArchive = nullptr;
     std::wstring m_strTargetFolder;
     CHandle m_outputFile;
+    CEntryReader m_entry;
     uint32_t m_entryDosTime = 0;
     std::vector<char> m_chunk; // one buffer for every chunk of the archive's life
 };
