@@ -57,7 +57,8 @@ SetupCommand BuildSetupCommand(const std::wstring& folder)
     const size_t dot = fileName.rfind(L'.');
     const std::wstring extension = dot == std::wstring::npos ? L"" : Lower(fileName.substr(dot));
     std::wstring& line = command.parameters;
-    if (extension == L".msi" || extension == L".ms_")
+    const bool package = extension == L".msi" || extension == L".ms_";
+    if (package)
     {
         AppendArgument(line, L"/i", command.program);
         command.program = plcore::JoinPath(SystemFolder(), L"msiexec.exe");
@@ -75,7 +76,9 @@ SetupCommand BuildSetupCommand(const std::wstring& folder)
     }
     if (!params.empty())
         AppendRawArguments(line, params);
-    const std::wstring tail = GetCommandLineTail();
+    // msiexec gets the quiet option and whatever else the user gave for it, not the language.
+    const std::wstring tail =
+        package ? WithoutLanguageOption(GetCommandLineTail()) : GetCommandLineTail();
     if (!tail.empty())
         AppendRawArguments(line, tail);
     return command;

@@ -17,7 +17,8 @@ struct SetupCommand
 // Builds the command for the files extracted into `folder`: "/i" and the package for an
 // installer package; else, when the product asks for forwarding, "-m" with SetupValues.dat
 // (written here) and "/l" with the chosen culture; then the product's SetupParams; then the
-// stub's own arguments. Throws CFileException when SetupValues.dat cannot be written.
+// stub's own arguments (for a package without the stub's "l" option and its culture). Throws
+// CFileException when SetupValues.dat cannot be written.
 SetupCommand BuildSetupCommand(const std::wstring& folder);
 
 } // namespace stub

@@ -62,6 +62,26 @@ TEST(GetCommandLineTail, DropsTheProgramNameAsWritten)
         EXPECT_EQ(GetCommandLineTail(line), tail) << line;
 }
 
+TEST(WithoutLanguageOption, DropsTheStubsLanguageAndItsCultureOnly)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"", L""},
+        {L"/q", L"/q"},
+        {L"-l de-DE /q", L"/q"},
+        {L"/q  /L de-DE", L"/q"},
+        {L"/q -l", L"/q"},                                    // no culture after it
+        {L"-l -? /q", L"/q"},                                 // the stub took "-?" as its culture
+        {L"-l \"de DE\" /q", L"/q"},                          // a quoted culture is one argument
+        {L"/qb  PROP=\"a b\" -l fr-FR", L"/qb PROP=\"a b\""}, // the others as written
+        {L"-lv log.txt /q", L"-lv log.txt /q"},               // msiexec's own logging stays
+        {L"\"-l\" de-DE /q", L"/q"},                          // quotes do not hide the option
+        {L"a\\\"-l b", L"a\\\"-l b"},                         // an escaped quote opens nothing
+        {L"/q  /x", L"/q  /x"},                               // nothing removed: unchanged
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(WithoutLanguageOption(arguments), expected) << arguments;
+}
+
 std::wstring OwnFolder()
 {
     wchar_t path[MAX_PATH] = {};
