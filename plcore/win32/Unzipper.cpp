@@ -233,8 +233,17 @@ void CUnzipper::ExtractCurrentEntry(ZipEntryInfo& info, const std::wstring& targ
             throw ZipException(ZipErrorSystem, result);
     }
     m_outputFile.Close();
-    m_outputFile.Reset(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    m_strOutputPath = target;
+    const auto create = [&target]
+    {
+        return ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    m_outputFile.Reset(create());
+    // The held files may have taken the last handles the system would give.
+    if (!m_outputFile.IsValid() && m_pHeldFiles != nullptr &&
+        CHeldFiles::IsOutOfResources(::GetLastError()) && m_pHeldFiles->GiveWay())
+        m_outputFile.Reset(create());
     if (!m_outputFile.IsValid())
         throw ZipException(ZipErrorSystem, static_cast<int32_t>(::GetLastError()));
     const int result = unzOpenCurrentFile(Archive(m_hArchive));
@@ -290,6 +299,13 @@ uint64_t CUnzipper::ExtractChunk()
     }
     ApplyEntryTime();
     m_outputFile.Close();
+    // At once: the file is open to others only between these two calls.
+    if (m_pHeldFiles != nullptr)
+    {
+        const DWORD error = m_pHeldFiles->Hold(m_strOutputPath);
+        if (error != 0)
+            throw ZipException(ZipErrorSystem, static_cast<int32_t>(error));
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "plcore/EntryReader.h"
 #include "plcore/ZipException.h"
 #include "plcore/win32/FileSystem.h"
+#include "plcore/win32/HeldFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,9 @@ public:
     uint64_t ExtractChunk();
     uint64_t ExtractRest();
     uint64_t GetTotalUncompressedSize();
+    // From now on every file written whole is kept open in `held` (null: none is): a file that
+    // cannot be held fails its entry with ZipErrorSystem and the error of the open.
+    void HoldFilesIn(CHeldFiles* held) { m_pHeldFiles = held; }
 
     static constexpr size_t kChunkSize = 65536;
 
@@ -67,6 +71,8 @@ private:
     void* m_hArchive = nullptr;
     std::wstring m_strTargetFolder;
     CHandle m_outputFile;
+    std::wstring m_strOutputPath;
+    CHeldFiles* m_pHeldFiles = nullptr;
     CEntryReader m_entry;
     uint32_t m_entryDosTime = 0;
     std::vector<char> m_chunk; // one buffer for every chunk of the archive's life

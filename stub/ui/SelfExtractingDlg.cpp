@@ -83,6 +83,7 @@ CSelfExtractingDlg::~CSelfExtractingDlg()
     // A worker may still be sending to this window: it ends before the window goes.
     m_unzipThread.Stop(true);
     m_setupThread.Stop(true);
+    m_heldFiles.Release();
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->Release();
 }
@@ -173,6 +174,7 @@ LRESULT CSelfExtractingDlg::OnStart(WPARAM, LPARAM)
     // replaces without asking, so the worker need not look for existing files at all.
     const CApp& app = GetApp();
     m_unzipThread.m_bOverwriteAll = !app.m_bExtractOnly || app.m_bQuiet;
+    m_unzipThread.m_pHeldFiles = &m_heldFiles;
     if (!m_unzipThread.Start())
     {
         // Without a worker nothing would ever end the run: report it as a failed extraction.
@@ -334,6 +336,8 @@ void CSelfExtractingDlg::OnCancel()
 
 bool CSelfExtractingDlg::DeleteExtractionFolder()
 {
+    // Every caller runs once the worker has ended: nothing adds to the held files any more.
+    m_heldFiles.Release();
     if (GetApp().m_bExtractOnly)
         return true;
     return DeleteFolderTree(m_hWnd, m_strFolder);
