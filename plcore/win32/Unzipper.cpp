@@ -336,7 +336,9 @@ uint64_t CUnzipper::GetTotalUncompressedSize()
     for (bool more = MoveToFirstEntry(); more; more = MoveToNextEntry())
     {
         GetEntryInfo(info);
-        total += info.uncompressedSize;
+        // Saturates: recorded sizes that add up past 2^64 must not pass a space check as small.
+        total =
+            info.uncompressedSize > UINT64_MAX - total ? UINT64_MAX : total + info.uncompressedSize;
     }
     return total;
 }

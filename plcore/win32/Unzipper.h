@@ -54,6 +54,7 @@ public:
     // (ZipErrorCrc), once its data ends.
     uint64_t ExtractChunk();
     uint64_t ExtractRest();
+    // The sum of the recorded sizes, UINT64_MAX when it would pass that.
     uint64_t GetTotalUncompressedSize();
     // From now on every file written whole is kept open in `held` (null: none is): a file that
     // cannot be held fails its entry with ZipErrorSystem and the error of the open.

@@ -209,8 +209,17 @@ LRESULT CSelfExtractingDlg::OnOverwriteQuery(WPARAM, LPARAM lParam)
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->SetProgressState(m_hWnd, TBPF_PAUSED);
     ::SetForegroundWindow(m_hWnd);
+    // The worker waits for this answer: a cancel now (a click sent to the button by a tool, say)
+    // would wait for the worker in turn. The question's own Cancel is the way to stop here.
+    const HWND hCancel = GetDlgItem(IDCANCEL);
+    const bool cancelWasEnabled = hCancel != nullptr && ::IsWindowEnabled(hCancel);
+    if (cancelWasEnabled)
+        ::EnableWindow(hCancel, FALSE);
     COverwriteDlg question(path);
-    if (question.DoModal() != IDOK)
+    const INT_PTR answer = question.DoModal();
+    if (cancelWasEnabled)
+        ::EnableWindow(hCancel, TRUE);
+    if (answer != IDOK)
         return SFX_OVERWRITE_STOP;
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->SetProgressState(m_hWnd, TBPF_NORMAL);

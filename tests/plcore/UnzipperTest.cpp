@@ -235,6 +235,24 @@ TEST_F(UnzipperTest, EntryShorterThanItsRecordedSizeIsACrcError)
     EXPECT_ZIP_ERROR(zip.ExtractRest(), ZipErrorCrc, 0);
 }
 
+// Two entries that claim 2^63 bytes each would sum to 0 and pass any space check.
+TEST_F(UnzipperTest, RecordedSizesAreSummedWithoutWrapping)
+{
+    {
+        std::FILE* f = _wfopen(m_archive.c_str(), L"wb+");
+        ASSERT_NE(f, nullptr);
+        sfxpack::CZipWriter zip(f);
+        const uint8_t byte = 'x';
+        for (const char* name : {"a.bin", "b.bin", "c.bin"})
+            ASSERT_TRUE(zip.AddFile(name, {}, sfxpack::kMethodStored, 0, uint64_t(1) << 63,
+                                    std::span(&byte, 1)));
+        ASSERT_TRUE(zip.Finish());
+        std::fclose(f);
+    }
+    CUnzipper zip(m_archive);
+    EXPECT_EQ(zip.GetTotalUncompressedSize(), UINT64_MAX);
+}
+
 TEST_F(UnzipperTest, OpeningFailuresCarryTheSystemError)
 {
     std::ofstream(std::filesystem::path(m_archive), std::ios::binary) << "MZ not an archive at all";

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <map>
 
 namespace
@@ -195,6 +197,26 @@ BOOL WINAPI RefuseElevation(SHELLEXECUTEINFOW*)
 {
     ::SetLastError(ERROR_CANCELLED); // what the shell reports when the user says no
     return FALSE;
+}
+
+// What the thread's COM apartment was when the shell was called: CoInitializeEx answers S_FALSE
+// for the model the thread has already, RPC_E_CHANGED_MODE for the other.
+HRESULT g_comAtStart = E_FAIL;
+
+BOOL WINAPI RecordApartment(SHELLEXECUTEINFOW*)
+{
+    g_comAtStart = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(g_comAtStart))
+        ::CoUninitialize();
+    ::SetLastError(ERROR_CANCELLED);
+    return FALSE;
+}
+
+TEST_F(SetupThreadTest, TheShellIsCalledInASingleThreadedApartment)
+{
+    g_pfnShellExecuteEx = RecordApartment;
+    Run(m_program, L"");
+    EXPECT_EQ(g_comAtStart, S_FALSE);
 }
 
 TEST_F(SetupThreadTest, ARefusedElevationReportsTheCancelledStart)
