@@ -345,7 +345,8 @@ void CSelfExtractingDlg::OnCancel()
 
 bool CSelfExtractingDlg::DeleteExtractionFolder()
 {
-    // Every caller runs once the worker has ended: nothing adds to the held files any more.
+    // Every caller runs before the worker starts or after it has posted its outcome, which it
+    // does after its last file: nothing adds to the held files any more.
     m_heldFiles.Release();
     if (GetApp().m_bExtractOnly)
         return true;

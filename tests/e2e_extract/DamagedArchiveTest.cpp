@@ -176,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamagedData::ParamType>& info)
     { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
+// A setup file refused at start-up, before any folder is made: the payload error in quiet runs
+// (extract-only and not) without a window, and in a normal run `message`; `target` never made.
+void ExpectRefusedAtStartUp(const fs::path& setup, const fs::path& target,
+                            const plt::RunOptions& options, const std::string& message)
+{
+    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, options), kErrorPayload);
+    EXPECT_EQ(QuietRun(setup, {"/q"}, options), kErrorPayload);
+    if (HaveDisplay())
+    {
+        const plt::DriverReport report =
+            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"}, options);
+        ASSERT_TRUE(report.errors.empty()) << report.errors.front();
+        ASSERT_EQ(report.dialogs.size(), 1u);
+        EXPECT_EQ(ControlText(report.dialogs[0]), message);
+        EXPECT_EQ(report.exitCode, kErrorPayload);
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
 // The setup-information file is read at start-up through the same reader: one that ends a byte
 // before its recorded size stops the run before any folder is made.
 TEST(ShortSetupInformation, EndsTheStartUpWithThePayloadError)
@@ -197,22 +216,11 @@ TEST(ShortSetupInformation, EndsTheStartUpWithThePayloadError)
     const fs::path setup = dir / "setup.exe";
     WriteAll(setup, file);
 
-    const fs::path target = dir / "target";
     const plt::RunOptions options{{}, SetupReportTo(dir / "setup-report.txt"), 120};
     const std::set<std::string> before = RunFolders();
-    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, options), kErrorPayload);
-    EXPECT_EQ(QuietRun(setup, {"/q"}, options), kErrorPayload);
-    if (HaveDisplay())
-    {
-        const plt::DriverReport report =
-            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"}, options);
-        ASSERT_TRUE(report.errors.empty()) << report.errors.front();
-        ASSERT_EQ(report.dialogs.size(), 1u);
-        EXPECT_EQ(ControlText(report.dialogs[0]),
-                  Text(137) + "\n\nError code: 2, 0\n\nSetupInfo.ini");
-        EXPECT_EQ(report.exitCode, kErrorPayload);
-    }
-    EXPECT_FALSE(fs::exists(target));
+    // The start-up's own wording: the codes of the CRC error, and the entry.
+    ExpectRefusedAtStartUp(setup, dir / "target", options,
+                           Text(137) + "\n\nError code: 2, 0\n\nSetupInfo.ini");
     EXPECT_FALSE(SetupProgramRan(dir / "setup-report.txt").has_value()) << "setup was started";
     EXPECT_EQ(RunFolders(), before);
 }
@@ -274,20 +282,9 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     const fs::path setupReport = plt::MakeScratchDir("hostile-setup-report") / "setup-report.txt";
     const plt::RunOptions options{{}, SetupReportTo(setupReport), 120};
     const Tree before = Surroundings(dir);
-    const fs::path target = dir / "target";
-    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, options), kErrorPayload);
-    EXPECT_EQ(QuietRun(setup, {"/q"}, options), kErrorPayload);
-    if (HaveDisplay())
-    {
-        const plt::DriverReport report =
-            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"}, options);
-        ASSERT_TRUE(report.errors.empty()) << report.errors.front();
-        ASSERT_EQ(report.dialogs.size(), 1u);
-        // The damaged-archive message alone: the size check passed.
-        EXPECT_EQ(ControlText(report.dialogs[0]), Text(155) + "\n\n" + plt::ToWindowsPath(setup));
-        EXPECT_EQ(report.exitCode, kErrorPayload);
-    }
-    EXPECT_FALSE(fs::exists(target));
+    // The damaged-archive message alone: the size check passed.
+    ExpectRefusedAtStartUp(setup, dir / "target", options,
+                           Text(155) + "\n\n" + plt::ToWindowsPath(setup));
     EXPECT_FALSE(SetupProgramRan(setupReport).has_value()) << "setup was started";
     EXPECT_EQ(Surroundings(dir), before);
 }
