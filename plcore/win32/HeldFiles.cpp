@@ -66,6 +66,35 @@ DWORD CHeldFiles::Hold(const std::wstring& path)
     return 0;
 }
 
+bool CHeldFiles::LetGo(const std::wstring& path)
+{
+    // An open without data access passes any sharing: enough to learn the file's identity.
+    const HANDLE probe = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION wanted{};
+    const BOOL known = ::GetFileInformationByHandle(probe, &wanted);
+    ::CloseHandle(probe);
+    if (!known)
+        return false;
+    for (size_t i = 0; i < m_handles.size(); ++i)
+    {
+        BY_HANDLE_FILE_INFORMATION held{};
+        if (::GetFileInformationByHandle(m_handles[i], &held) &&
+            held.dwVolumeSerialNumber == wanted.dwVolumeSerialNumber &&
+            held.nFileIndexHigh == wanted.nFileIndexHigh &&
+            held.nFileIndexLow == wanted.nFileIndexLow)
+        {
+            ::CloseHandle(m_handles[i]);
+            m_handles.erase(m_handles.begin() + static_cast<ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 void CHeldFiles::Release()
 {
     for (HANDLE h : m_handles)

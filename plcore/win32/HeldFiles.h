@@ -25,6 +25,9 @@ public:
     // another program has it open for writing or deleting). When the system runs out of handles
     // or memory, the holding gives way (below) and the file is written but not held: 0.
     DWORD Hold(const std::wstring& path);
+    // Lets go of the file `path` names, when it is held (found by the file's identity, not by
+    // its name): true when it was.
+    bool LetGo(const std::wstring& path);
     // Lets go of every file.
     void Release();
     size_t Count() const { return m_handles.size(); }

@@ -249,7 +249,7 @@ void CSelfExtractingDlg::StartSetup()
     SetupCommand command;
     try
     {
-        command = BuildSetupCommand(m_strFolder);
+        command = BuildSetupCommand(m_strFolder, &m_heldFiles);
     }
     catch (const CFileException& e)
     {

@@ -25,9 +25,12 @@ protected:
     fs::path m_dir;
 };
 
+// SetupValues.dat too, written by the stub over the one the payload brought.
 TEST_F(HeldFiles, SetupCanReadButNotChangeTheExtractedFiles)
 {
-    WritePayload(m_dir / "payload", {{"SetupInfo.ini", kNoLanguageDialog},
+    WritePayload(m_dir / "payload", {{"SetupInfo.ini", IniText({"[main]", "ShowUnzipLanguageDlg=0",
+                                                                "ForwardResourceDataFromSFX=1"})},
+                                     {"SetupValues.dat", "STALE=1\r\n"},
                                      {"setup.exe", kRecordingSetup},
                                      {"product/data.bin", "data setup is about to use"},
                                      {"readme.txt", "read me"}});
@@ -42,9 +45,11 @@ TEST_F(HeldFiles, SetupCanReadButNotChangeTheExtractedFiles)
     ASSERT_TRUE(report.ran);
     // 32: ERROR_SHARING_VIOLATION.
     const std::string refused = " write=32 rename=32 delete=32 read=0";
+    EXPECT_EQ(report.values, "PLN_UPGRADEDELAY=0\r\n");
     EXPECT_EQ(std::set<std::string>(report.tampering.begin(), report.tampering.end()),
               (std::set<std::string>{"readme.txt" + refused, "setup.exe" + refused,
-                                     "SetupInfo.ini" + refused, "product\\data.bin" + refused}));
+                                     "SetupInfo.ini" + refused, "SetupValues.dat" + refused,
+                                     "product\\data.bin" + refused}));
     // Let go before the folder is removed: nothing of the run is left.
     EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
 }
