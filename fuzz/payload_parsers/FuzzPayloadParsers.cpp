@@ -1,8 +1,9 @@
 // Fuzz target: the PE, resource-tree and version-block readers, the entry-name checks, the rules
-// by which Windows tells file names apart and the setup-information reader, over untrusted bytes
-// (what a setup file or its archive could hold); and sfxpack's readers of what a product team
-// hands it: a stub's resources built anew into its image, a version block changed and written
-// back, an icon file.
+// by which Windows tells file names apart, the setup-information reader and the archive's entry
+// reader, over untrusted bytes (what a setup file or its archive could hold); and sfxpack's
+// readers of what a product team hands it: a stub's resources built anew into its image, a
+// version block changed and written back, an icon file.
+#include "FuzzArchive.h"
 #include "plcore/CreatableName.h"
 #include "plcore/EntryName.h"
 #include "plcore/FileNameCase.h"
@@ -129,5 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.GetString(section, L"SetupFileName", L"");
     ini.GetInt(L"main", L"ShowUnzipLanguageDlg", 1);
     ini.GetString(L"main", L"Culture", L"");
+
+    FuzzArchive(bytes);
     return 0;
 }

@@ -5,8 +5,6 @@
 
 #include "plcore/MinizipApi.h"
 
-#include <cerrno>
-
 namespace plcore
 {
 namespace
@@ -90,7 +88,7 @@ void CUnzipper::CloseArchive(bool throwOnError)
     m_strTargetFolder.clear();
     if (m_hArchive == nullptr)
         return;
-    unzCloseCurrentFile(Archive(m_hArchive));
+    m_entry.Abandon();
     const int result = unzClose(Archive(m_hArchive));
     m_hArchive = nullptr;
     if (throwOnError)
@@ -235,20 +233,30 @@ void CUnzipper::ExtractCurrentEntry(ZipEntryInfo& info, const std::wstring& targ
             throw ZipException(ZipErrorSystem, result);
     }
     m_outputFile.Close();
-    m_outputFile.Reset(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    m_strOutputPath = target;
+    const auto create = [&target]
+    {
+        return ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    m_outputFile.Reset(create());
+    // The held files may have taken the last handles the system would give.
+    if (!m_outputFile.IsValid() && m_pHeldFiles != nullptr &&
+        CHeldFiles::IsOutOfResources(::GetLastError()) && m_pHeldFiles->GiveWay())
+        m_outputFile.Reset(create());
     if (!m_outputFile.IsValid())
         throw ZipException(ZipErrorSystem, static_cast<int32_t>(::GetLastError()));
     const int result = unzOpenCurrentFile(Archive(m_hArchive));
     if (result != UNZ_OK)
         m_outputFile.Close();
     ThrowOnZipError(result);
+    m_entry.Begin(m_hArchive, info.uncompressedSize);
 }
 
 void CUnzipper::CloseEntryAfterFailure()
 {
     m_outputFile.Close();
-    unzCloseCurrentFile(Archive(m_hArchive));
+    m_entry.Abandon();
 }
 
 uint64_t CUnzipper::ExtractChunk()
@@ -258,8 +266,17 @@ uint64_t CUnzipper::ExtractChunk()
         throw ZipException(ZipErrorSystem, ERROR_FILE_NOT_FOUND);
     if (m_chunk.empty())
         m_chunk.resize(kChunkSize);
-    const int n =
-        unzReadCurrentFile(Archive(m_hArchive), m_chunk.data(), static_cast<unsigned>(kChunkSize));
+    size_t n = 0;
+    try
+    {
+        n = m_entry.Read(m_chunk.data(), kChunkSize);
+    }
+    catch (const ZipException&)
+    {
+        // The entry is closed already; the partly written file stays on disk.
+        m_outputFile.Close();
+        throw;
+    }
     if (n > 0)
     {
         // A write may take less than asked when the disk fills up: the rest is written again,
@@ -280,16 +297,15 @@ uint64_t CUnzipper::ExtractChunk()
         }
         return static_cast<uint64_t>(n);
     }
-    if (n < 0)
-    {
-        const int error = errno;
-        CloseEntryAfterFailure();
-        errno = error;
-        ThrowOnZipError(n);
-    }
     ApplyEntryTime();
     m_outputFile.Close();
-    ThrowOnZipError(unzCloseCurrentFile(Archive(m_hArchive)));
+    // At once: the file is open to others only between these two calls.
+    if (m_pHeldFiles != nullptr)
+    {
+        const DWORD error = m_pHeldFiles->Hold(m_strOutputPath);
+        if (error != 0)
+            throw ZipException(ZipErrorSystem, static_cast<int32_t>(error));
+    }
     return 0;
 }
 
@@ -320,7 +336,9 @@ uint64_t CUnzipper::GetTotalUncompressedSize()
     for (bool more = MoveToFirstEntry(); more; more = MoveToNextEntry())
     {
         GetEntryInfo(info);
-        total += info.uncompressedSize;
+        // Saturates: recorded sizes that add up past 2^64 must not pass a space check as small.
+        total =
+            info.uncompressedSize > UINT64_MAX - total ? UINT64_MAX : total + info.uncompressedSize;
     }
     return total;
 }

@@ -3,8 +3,10 @@
 // several objects may read the same file at once, each with its own handle.
 #pragma once
 
+#include "plcore/EntryReader.h"
 #include "plcore/ZipException.h"
 #include "plcore/win32/FileSystem.h"
+#include "plcore/win32/HeldFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -48,9 +50,15 @@ public:
     // as a damaged archive (ZipErrorBadArchive), so nothing is ever written for them.
     void GetEntryInfo(ZipEntryInfo& info);
     void ExtractCurrentEntry(ZipEntryInfo& info, const std::wstring& targetPath);
+    // An entry that yields fewer or more bytes than its recorded size fails like a CRC mismatch
+    // (ZipErrorCrc), once its data ends.
     uint64_t ExtractChunk();
     uint64_t ExtractRest();
+    // The sum of the recorded sizes, UINT64_MAX when it would pass that.
     uint64_t GetTotalUncompressedSize();
+    // From now on every file written whole is kept open in `held` (null: none is): a file that
+    // cannot be held fails its entry with ZipErrorSystem and the error of the open.
+    void HoldFilesIn(CHeldFiles* held) { m_pHeldFiles = held; }
 
     static constexpr size_t kChunkSize = 65536;
 
@@ -64,6 +72,9 @@ private:
     void* m_hArchive = nullptr;
     std::wstring m_strTargetFolder;
     CHandle m_outputFile;
+    std::wstring m_strOutputPath;
+    CHeldFiles* m_pHeldFiles = nullptr;
+    CEntryReader m_entry;
     uint32_t m_entryDosTime = 0;
     std::vector<char> m_chunk; // one buffer for every chunk of the archive's life
 };

@@ -22,19 +22,21 @@ std::wstring NeededSpaceMessage(uint64_t total)
     return FormatPattern(LoadLocalizedString(IDS_LOW_DISK_SPACE), size.c_str());
 }
 
-// The run's folder moves to `chosen`: under a name that exists nowhere there yet, and without
-// leaving the empty folder it made before behind.
-void MoveDestination(DestinationRun& run, const std::wstring& chosen)
+// The run's folder moves to `chosen`: a folder of its own made there exclusively, as in the
+// temporary folder, so that the clean-up can only ever remove what the run made; the empty folder
+// it made before goes. Returns 0 or the Win32 error of the creation (the run stays where it was).
+int MoveDestination(DestinationRun& run, const std::wstring& chosen)
 {
+    std::wstring name = run.tempName;
+    const int error = CreateFreshFolder(chosen, name);
+    if (error != 0)
+        return error;
     if (!run.createdFolder.empty())
-    {
         ::RemoveDirectoryW(run.createdFolder.c_str());
-        run.createdFolder.clear();
-    }
-    while (::GetFileAttributesW(plcore::JoinPath(chosen, run.tempName).c_str()) !=
-           INVALID_FILE_ATTRIBUTES)
-        run.tempName = MakeTempFolderName();
-    run.folder = plcore::JoinPath(chosen, run.tempName);
+    run.tempName = name;
+    run.folder = plcore::JoinPath(chosen, name);
+    run.createdFolder = run.folder;
+    return 0;
 }
 
 } // namespace
@@ -82,7 +84,16 @@ bool PrepareDestination(DestinationRun& run)
             run.exitCode = SFX_EXIT_USER_CANCELLED;
             return false;
         }
-        MoveDestination(run, chosen);
+        const int error = MoveDestination(run, chosen);
+        if (error != 0)
+        {
+            // As when the first folder cannot be made: nothing of the run is there.
+            const std::wstring text = plcore::FormatSystemError(static_cast<DWORD>(error)) +
+                                      L"\n\n" + plcore::JoinPath(chosen, run.tempName);
+            AfxMessageBox(text.c_str(), MB_ICONERROR | MB_OK);
+            run.exitCode = SFX_ERROR_CREATE_FOLDER;
+            return false;
+        }
         if (HasEnoughFreeSpace(run.folder, total))
             return true;
     }

@@ -1,6 +1,7 @@
 #include "stub/payload/TempFolder.h"
 
 #include "plcore/win32/FileSystem.h"
+#include "stub/payload/PrivateFolder.h"
 
 #include <windows.h>
 
@@ -55,10 +56,11 @@ int CreateFreshFolder(const std::wstring& parent, std::wstring& name)
         if (result != 0 && result != ERROR_ALREADY_EXISTS)
             return result;
     }
+    CPrivateFolderSecurity security;
     // 36^10 names: a thousand taken in a row means something else answers "exists".
     for (int attempt = 0; attempt < 1000; ++attempt)
     {
-        if (::CreateDirectoryW(plcore::JoinPath(parent, name).c_str(), nullptr))
+        if (::CreateDirectoryW(plcore::JoinPath(parent, name).c_str(), security.Attributes()))
             return 0;
         const DWORD error = ::GetLastError();
         if (error != ERROR_ALREADY_EXISTS)

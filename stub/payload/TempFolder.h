@@ -12,7 +12,8 @@ namespace stub
 std::wstring MakeTempFolderName();
 
 // Creates a new folder below `parent` (made first when missing) named `name`, drawing a new name
-// for as long as one exists already. Returns 0 or the Win32 error of the failed creation.
+// for as long as one exists already; the folder admits only the user, SYSTEM and the
+// administrators (CPrivateFolderSecurity). Returns 0 or the Win32 error of the failed creation.
 int CreateFreshFolder(const std::wstring& parent, std::wstring& name);
 
 // The user's temporary folder in its long form, ending with "\".

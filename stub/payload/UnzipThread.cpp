@@ -41,6 +41,7 @@ void CUnzipThread::Extract()
     const uint64_t total = archive.GetTotalUncompressedSize();
     m_strCurrentFile = m_strTargetFolder;
     archive.SetTargetFolder(m_strTargetFolder);
+    archive.HoldFilesIn(m_pHeldFiles);
 
     uint64_t done = 0;
     DWORD lastTick = ::GetTickCount();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plcore/ZipException.h"
+#include "plcore/win32/HeldFiles.h"
 #include "plcore/win32/MfcWorkerThread.h"
 
 #include <windows.h>
@@ -29,6 +30,8 @@ public:
     plcore::ZipException m_lastError{0, 0};
     std::wstring m_strCurrentFile;
     bool m_bOverwriteAll = false;
+    // Where every file written whole is kept open until the dialog lets go (null: nowhere).
+    plcore::CHeldFiles* m_pHeldFiles = nullptr;
 
     // Progress messages are at least this far apart.
     static constexpr DWORD kProgressIntervalMs = 50;

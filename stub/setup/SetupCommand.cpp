@@ -1,5 +1,6 @@
 #include "stub/setup/SetupCommand.h"
 
+#include "framework/File.h"
 #include "plcore/IniFile.h"
 #include "plcore/win32/FileSystem.h"
 #include "stub/app/App.h"
@@ -35,7 +36,7 @@ bool IsFile(const std::wstring& path)
 
 } // namespace
 
-SetupCommand BuildSetupCommand(const std::wstring& folder)
+SetupCommand BuildSetupCommand(const std::wstring& folder, plcore::CHeldFiles* held)
 {
     const CApp& app = GetApp();
     const plcore::CIniFile ini(plcore::JoinPath(folder, app.m_strSetupInfoPath));
@@ -57,7 +58,8 @@ SetupCommand BuildSetupCommand(const std::wstring& folder)
     const size_t dot = fileName.rfind(L'.');
     const std::wstring extension = dot == std::wstring::npos ? L"" : Lower(fileName.substr(dot));
     std::wstring& line = command.parameters;
-    if (extension == L".msi" || extension == L".ms_")
+    const bool package = extension == L".msi" || extension == L".ms_";
+    if (package)
     {
         AppendArgument(line, L"/i", command.program);
         command.program = plcore::JoinPath(SystemFolder(), L"msiexec.exe");
@@ -66,7 +68,17 @@ SetupCommand BuildSetupCommand(const std::wstring& folder)
     {
         if (!app.m_bSkipResourceForwarding)
         {
+            if (held != nullptr)
+                held->LetGo(plcore::JoinPath(folder, L"SetupValues.dat"));
             const std::wstring values = WriteSetupValuesFile(folder);
+            if (!values.empty() && held != nullptr)
+            {
+                const DWORD error = held->Hold(values);
+                if (error != 0)
+                    throw CFileException(
+                        CFileException::OsErrorToException(static_cast<LONG>(error)),
+                        static_cast<LONG>(error), values);
+            }
             if (!values.empty())
                 AppendArgument(line, L"-m", values);
         }
@@ -75,7 +87,9 @@ SetupCommand BuildSetupCommand(const std::wstring& folder)
     }
     if (!params.empty())
         AppendRawArguments(line, params);
-    const std::wstring tail = GetCommandLineTail();
+    // msiexec gets the quiet option and whatever else the user gave for it, not the language.
+    const std::wstring tail =
+        package ? WithoutLanguageOption(GetCommandLineTail()) : GetCommandLineTail();
     if (!tail.empty())
         AppendRawArguments(line, tail);
     return command;

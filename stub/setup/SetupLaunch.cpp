@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
 namespace stub
 {
 
@@ -58,6 +60,94 @@ std::wstring GetCommandLineTail(const std::wstring& line)
     }
     const size_t blank = line.find(L' ');
     return blank == std::wstring::npos ? std::wstring() : line.substr(blank + 1);
+}
+
+namespace
+{
+
+// One argument of a command line: where it stands, and its text after the C runtime's rules
+// (blanks and tabs separate outside quotes; 2n backslashes before a quote give n and the quote
+// opens or closes, 2n+1 give n and a literal quote; "" inside quotes is a literal quote).
+struct ArgumentSpan
+{
+    size_t begin;
+    size_t end;
+    std::wstring text;
+};
+
+std::vector<ArgumentSpan> SplitArguments(const std::wstring& line)
+{
+    std::vector<ArgumentSpan> spans;
+    size_t i = 0;
+    for (;;)
+    {
+        while (i < line.size() && (line[i] == L' ' || line[i] == L'\t'))
+            ++i;
+        if (i >= line.size())
+            return spans;
+        ArgumentSpan span{i, i, {}};
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != L' ' && line[i] != L'\t')))
+        {
+            size_t backslashes = 0;
+            while (i < line.size() && line[i] == L'\\')
+            {
+                ++backslashes;
+                ++i;
+            }
+            if (i < line.size() && line[i] == L'"')
+            {
+                span.text.append(backslashes / 2, L'\\');
+                if (backslashes % 2 == 1)
+                    span.text += L'"';
+                else if (quoted && i + 1 < line.size() && line[i + 1] == L'"')
+                {
+                    span.text += L'"';
+                    ++i;
+                }
+                else
+                    quoted = !quoted;
+                ++i;
+            }
+            else
+            {
+                span.text.append(backslashes, L'\\');
+                if (i < line.size() && (quoted || (line[i] != L' ' && line[i] != L'\t')))
+                    span.text += line[i++];
+            }
+        }
+        span.end = i;
+        spans.push_back(std::move(span));
+    }
+}
+
+bool IsLanguageOption(const std::wstring& argument)
+{
+    return argument.size() == 2 && (argument[0] == L'-' || argument[0] == L'/') &&
+           (argument[1] == L'l' || argument[1] == L'L');
+}
+
+} // namespace
+
+std::wstring WithoutLanguageOption(const std::wstring& arguments)
+{
+    const std::vector<ArgumentSpan> spans = SplitArguments(arguments);
+    std::wstring kept;
+    bool removed = false;
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        // The stub takes whatever follows "l" as its culture, even "-?" or a path.
+        if (IsLanguageOption(spans[i].text))
+        {
+            removed = true;
+            ++i;
+            continue;
+        }
+        if (!kept.empty())
+            kept += L' ';
+        kept += arguments.substr(spans[i].begin, spans[i].end - spans[i].begin);
+    }
+    return removed ? kept : arguments;
 }
 
 std::wstring GetCommandLineTail()

@@ -24,6 +24,10 @@ void AppendRawArguments(std::wstring& commandLine, const std::wstring& text);
 // The stub's own command line without its program name; the second form for a given line.
 std::wstring GetCommandLineTail();
 std::wstring GetCommandLineTail(const std::wstring& commandLine);
+// `arguments` (split as the C runtime splits them) without the stub's own "l" option and the
+// culture after it: msiexec reads "-l" as its logging switch and would write a log file named
+// after the culture. Every other argument stays as written; nothing removed gives `arguments`.
+std::wstring WithoutLanguageOption(const std::wstring& arguments);
 
 enum : DWORD
 {

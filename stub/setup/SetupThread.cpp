@@ -3,6 +3,8 @@
 #include "stub/app/WorkflowMessages.h"
 #include "stub/setup/SetupLaunch.h"
 
+#include <objbase.h>
+
 #include <cwctype>
 
 namespace stub
@@ -31,11 +33,20 @@ CSetupThread::~CSetupThread()
 
 UINT CSetupThread::Run()
 {
+    // The shell's start may use COM (its associations and elevation run through COM objects),
+    // which wants an apartment on the calling thread; a single-threaded one, as the shell's own.
+    const HRESULT com =
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const DWORD flags = IsExeFile(m_strProgram) ? 0u : static_cast<DWORD>(LAUNCH_VIA_SHELL);
     PROCESS_INFORMATION process{};
-    if (!LaunchProgram(m_strProgram, m_hNotifyWnd, m_strParameters, &process, flags))
+    const bool started =
+        LaunchProgram(m_strProgram, m_hNotifyWnd, m_strParameters, &process, flags);
+    const DWORD startError = started ? 0 : ::GetLastError();
+    if (SUCCEEDED(com))
+        ::CoUninitialize();
+    if (!started)
     {
-        ::PostMessageW(m_hNotifyWnd, WM_SFX_SETUP_DONE, ::GetLastError(), 0);
+        ::PostMessageW(m_hNotifyWnd, WM_SFX_SETUP_DONE, startError, 0);
         return 0;
     }
     ::PostMessageW(m_hNotifyWnd, WM_SFX_HIDE, 0, 0);

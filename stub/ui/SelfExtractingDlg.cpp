@@ -83,6 +83,7 @@ CSelfExtractingDlg::~CSelfExtractingDlg()
     // A worker may still be sending to this window: it ends before the window goes.
     m_unzipThread.Stop(true);
     m_setupThread.Stop(true);
+    m_heldFiles.Release();
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->Release();
 }
@@ -173,6 +174,7 @@ LRESULT CSelfExtractingDlg::OnStart(WPARAM, LPARAM)
     // replaces without asking, so the worker need not look for existing files at all.
     const CApp& app = GetApp();
     m_unzipThread.m_bOverwriteAll = !app.m_bExtractOnly || app.m_bQuiet;
+    m_unzipThread.m_pHeldFiles = &m_heldFiles;
     if (!m_unzipThread.Start())
     {
         // Without a worker nothing would ever end the run: report it as a failed extraction.
@@ -207,8 +209,17 @@ LRESULT CSelfExtractingDlg::OnOverwriteQuery(WPARAM, LPARAM lParam)
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->SetProgressState(m_hWnd, TBPF_PAUSED);
     ::SetForegroundWindow(m_hWnd);
+    // The worker waits for this answer: a cancel now (a click sent to the button by a tool, say)
+    // would wait for the worker in turn. The question's own Cancel is the way to stop here.
+    const HWND hCancel = GetDlgItem(IDCANCEL);
+    const bool cancelWasEnabled = hCancel != nullptr && ::IsWindowEnabled(hCancel);
+    if (cancelWasEnabled)
+        ::EnableWindow(hCancel, FALSE);
     COverwriteDlg question(path);
-    if (question.DoModal() != IDOK)
+    const INT_PTR answer = question.DoModal();
+    if (cancelWasEnabled)
+        ::EnableWindow(hCancel, TRUE);
+    if (answer != IDOK)
         return SFX_OVERWRITE_STOP;
     if (m_pTaskbarList != nullptr)
         m_pTaskbarList->SetProgressState(m_hWnd, TBPF_NORMAL);
@@ -238,7 +249,7 @@ void CSelfExtractingDlg::StartSetup()
     SetupCommand command;
     try
     {
-        command = BuildSetupCommand(m_strFolder);
+        command = BuildSetupCommand(m_strFolder, &m_heldFiles);
     }
     catch (const CFileException& e)
     {
@@ -334,6 +345,9 @@ void CSelfExtractingDlg::OnCancel()
 
 bool CSelfExtractingDlg::DeleteExtractionFolder()
 {
+    // Every caller runs before the worker starts or after it has posted its outcome, which it
+    // does after its last file: nothing adds to the held files any more.
+    m_heldFiles.Release();
     if (GetApp().m_bExtractOnly)
         return true;
     return DeleteFolderTree(m_hWnd, m_strFolder);

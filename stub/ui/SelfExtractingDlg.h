@@ -6,6 +6,7 @@
 
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "plcore/win32/HeldFiles.h"
 #include "stub/payload/UnzipThread.h"
 #include "stub/resources/resource.h"
 #include "stub/setup/SetupThread.h"
@@ -62,6 +63,9 @@ private:
     // The folder this run made itself while it is still empty; given back when the user moves
     // the destination elsewhere.
     std::wstring m_strCreatedFolder;
+    // The extracted files, kept open from their writing until setup has ended (or, extract-only,
+    // until the run ends), so that no other program can swap them in between.
+    plcore::CHeldFiles m_heldFiles;
 };
 
 } // namespace stub

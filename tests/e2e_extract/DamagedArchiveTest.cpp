@@ -1,9 +1,11 @@
 // Setup files whose archive is damaged after packing, with the file size kept so that the size
-// check passes: data that fails mid-run (a CRC mismatch, a deflate stream that cannot be inflated)
-// ends the run with SFX_ERROR_PAYLOAD, and entry names that would write outside the extraction
-// folder, or two entries that Windows would write to one file, are refused before anything is
-// written anywhere.
+// check passes: data that fails mid-run (a CRC mismatch, a deflate stream that cannot be inflated,
+// data that ends before the entry's recorded size) ends the run with SFX_ERROR_PAYLOAD, and entry
+// names that would write outside the extraction folder, or two entries that Windows would write to
+// one file, are refused before anything is written anywhere.
 #include "ExtractKit.h"
+
+#include "plcore/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +32,35 @@ Tree DamagePayload()
     for (int line = 0; text.size() < 200000; ++line)
         text += "line " + std::to_string(line) + " of a text that deflates well\r\n";
     return WithSetupProgram(WithSetupInfo({{"a-first.txt", "written before the damage"},
+                                           {"b-4k.bin", RandomBytes(4096)},
                                            {"b-data.bin", RandomBytes(100000)},
                                            {"b-text.txt", text},
                                            {"c-last.txt", "never reached"}}));
+}
+
+// The sizes of an entry as its local header and its central-directory record both hold them.
+enum SizeField
+{
+    kPackedSize,
+    kUnpackedSize,
+};
+
+uint32_t RecordedSize(const Bytes& file, const ZipEntry& entry, SizeField field)
+{
+    return plcore::ReadLe32(&file[entry.centralNameOffset - 46 + (field == kPackedSize ? 20 : 24)]);
+}
+
+void SetRecordedSize(Bytes& file, const ZipEntry& entry, SizeField field, uint32_t size)
+{
+    plcore::WriteLe32(&file[entry.localNameOffset - 30 + (field == kPackedSize ? 18 : 22)], size);
+    plcore::WriteLe32(&file[entry.centralNameOffset - 46 + (field == kPackedSize ? 20 : 24)], size);
 }
 
 struct Damage
 {
     const char* name;
     const char* entry;
-    // Changes one byte of the entry's compressed data.
+    // Changes the entry's data or its recorded sizes.
     void (*apply)(Bytes& file, const ZipEntry& entry);
     unsigned messageId; // the message's first line
     const char* detail; // what follows it, up to the file name; nullptr: not checked
@@ -54,6 +75,15 @@ const Damage kDamages[] = {
     // Block type 3 does not exist: inflating stops at the first block.
     {"InvalidDeflateBlock", "b-text.txt",
      [](Bytes& file, const ZipEntry& entry) { file[entry.dataOffset] |= 0x06; }, 137, nullptr},
+    // The data ends before the recorded size: the unzip layer alone would hand out a short file
+    // and never check its CRC.
+    {"StoredPackedSizeLowered", "b-4k.bin",
+     [](Bytes& file, const ZipEntry& entry) { SetRecordedSize(file, entry, kPackedSize, 1000); },
+     155, "(CRC error)"},
+    {"DeflatedRecordedSizeOneByteLarger", "b-text.txt",
+     [](Bytes& file, const ZipEntry& entry)
+     { SetRecordedSize(file, entry, kUnpackedSize, RecordedSize(file, entry, kUnpackedSize) + 1); },
+     155, "(CRC error)"},
 };
 
 struct DamageRun
@@ -146,6 +176,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamagedData::ParamType>& info)
     { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
+// A setup file refused at start-up, before any folder is made: the payload error in quiet runs
+// (extract-only and not) without a window, and in a normal run `message`; `target` never made.
+void ExpectRefusedAtStartUp(const fs::path& setup, const fs::path& target,
+                            const plt::RunOptions& options, const std::string& message)
+{
+    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, options), kErrorPayload);
+    EXPECT_EQ(QuietRun(setup, {"/q"}, options), kErrorPayload);
+    if (HaveDisplay())
+    {
+        const plt::DriverReport report =
+            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"}, options);
+        ASSERT_TRUE(report.errors.empty()) << report.errors.front();
+        ASSERT_EQ(report.dialogs.size(), 1u);
+        EXPECT_EQ(ControlText(report.dialogs[0]), message);
+        EXPECT_EQ(report.exitCode, kErrorPayload);
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// The setup-information file is read at start-up through the same reader: one that ends a byte
+// before its recorded size stops the run before any folder is made.
+TEST(ShortSetupInformation, EndsTheStartUpWithThePayloadError)
+{
+    const fs::path dir = plt::MakeScratchDir("short-setup-info");
+    WritePayload(dir / "payload", WithSetupProgram(WithSetupInfo({{"a-first.txt", "a"}})));
+    Bytes file = ReadAll(PackSetupFile(dir / "payload", dir / "packed.exe"));
+    bool found = false;
+    for (const ZipEntry& entry : ZipEntries(file))
+    {
+        if (entry.name == "SetupInfo.ini")
+        {
+            SetRecordedSize(file, entry, kUnpackedSize,
+                            RecordedSize(file, entry, kUnpackedSize) + 1);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    const fs::path setup = dir / "setup.exe";
+    WriteAll(setup, file);
+
+    const plt::RunOptions options{{}, SetupReportTo(dir / "setup-report.txt"), 120};
+    const std::set<std::string> before = RunFolders();
+    // The start-up's own wording: the codes of the CRC error, and the entry.
+    ExpectRefusedAtStartUp(setup, dir / "target", options,
+                           Text(137) + "\n\nError code: 2, 0\n\nSetupInfo.ini");
+    EXPECT_FALSE(SetupProgramRan(dir / "setup-report.txt").has_value()) << "setup was started";
+    EXPECT_EQ(RunFolders(), before);
+}
+
 // --- Entry names that point outside the extraction folder -------------------------------------
 
 struct HostileName
@@ -207,20 +286,9 @@ TEST_P(HostileEntryName, IsRefusedBeforeAnythingIsWritten)
     const fs::path setupReport = plt::MakeScratchDir("hostile-setup-report") / "setup-report.txt";
     const plt::RunOptions options{{}, SetupReportTo(setupReport), 120};
     const Tree before = Surroundings(dir);
-    const fs::path target = dir / "target";
-    EXPECT_EQ(QuietRun(setup, {"/q", "/x", plt::ToWindowsPath(target)}, options), kErrorPayload);
-    EXPECT_EQ(QuietRun(setup, {"/q"}, options), kErrorPayload);
-    if (HaveDisplay())
-    {
-        const plt::DriverReport report =
-            GuiRun(setup, {}, {"--dialog-with", "65535", "--press", "1"}, options);
-        ASSERT_TRUE(report.errors.empty()) << report.errors.front();
-        ASSERT_EQ(report.dialogs.size(), 1u);
-        // The damaged-archive message alone: the size check passed.
-        EXPECT_EQ(ControlText(report.dialogs[0]), Text(155) + "\n\n" + plt::ToWindowsPath(setup));
-        EXPECT_EQ(report.exitCode, kErrorPayload);
-    }
-    EXPECT_FALSE(fs::exists(target));
+    // The damaged-archive message alone: the size check passed.
+    ExpectRefusedAtStartUp(setup, dir / "target", options,
+                           Text(155) + "\n\n" + plt::ToWindowsPath(setup));
     EXPECT_FALSE(SetupProgramRan(setupReport).has_value()) << "setup was started";
     EXPECT_EQ(Surroundings(dir), before);
 }

@@ -211,6 +211,35 @@ INSTANTIATE_TEST_SUITE_P(
                     OverwriteCase{"TabThenEnter", {"--key", "9", "--key", "13"}, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A click sent to the progress dialog's Cancel button while the question is open (by an
+// accessibility tool, say) asks nothing and stops nothing: the worker is waiting for the answer,
+// and a cancel would wait for the worker in turn. The question's answer still counts.
+TEST(ExistingFilesCancelClick, WhileTheQuestionIsOpenIsIgnored)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    const fs::path dir = plt::MakeScratchDir("overwrite-cancel-click");
+    WritePayload(dir / "payload", OverwritePayload());
+    WritePayload(dir / "target", Existing());
+    const fs::path setup = PackSetupFile(dir / "payload", dir / "setup.exe");
+
+    const plt::DriverReport report =
+        GuiRun(setup, {"/x", plt::ToWindowsPath(dir / "target")},
+               {"--dialog-with", std::to_string(kIdProgress), "--dialog-with",
+                std::to_string(kIdOverwriteText), "--back-to", std::to_string(kIdProgress),
+                "--press", "2", "--sleep", "1000", "--back-to", std::to_string(kIdOverwriteText),
+                "--press", "1", "--dialog-with", "65535", "--press", "1"});
+
+    ASSERT_TRUE(report.errors.empty()) << report.errors.front();
+    // The progress dialog, the question, the success message: no cancel confirmation between.
+    ASSERT_EQ(report.dialogs.size(), 3u);
+    EXPECT_TRUE(ControlText(report.dialogs[2])
+                    .starts_with("Installation files successfully extracted into folder:\n"))
+        << ControlText(report.dialogs[2]);
+    EXPECT_EQ(report.exitCode, 0u);
+    EXPECT_EQ(ReadTree(dir / "target"), Merged(Existing(), OverwritePayload()));
+}
+
 TEST(ExistingFilesQuiet, AreReplacedWithoutAQuestion)
 {
     const fs::path dir = plt::MakeScratchDir("overwrite-quiet");

@@ -377,8 +377,10 @@ TEST_F(InstallRunOnce, ValuesFileInATemporaryFolderWithABlankIsQuoted)
     EXPECT_TRUE(fs::is_empty(temp)) << "left in " << temp;
 }
 
-// A Windows Installer package, named in capitals with the packed extension: msiexec installs it.
-// The values and the language are setup's own business, never msiexec's.
+// A Windows Installer package, named in capitals with the packed extension: msiexec installs it,
+// quietly when the stub runs quietly. The values and the language are setup's own business, never
+// msiexec's: its "-l" would be the logging switch and write a file "de-DE" into its working
+// folder, the system folder.
 TEST_F(InstallRunOnce, PackageGoesToMsiexec)
 {
     if (!fs::exists("/usr/bin/wixl"))
@@ -420,11 +422,21 @@ TEST_F(InstallRunOnce, PackageGoesToMsiexec)
     fs::remove(installed);
     const std::set<std::string> before = RunLeftovers();
 
-    EXPECT_EQ(plt::RunWindowsProgram(setup, {"/q"}, SetupRunOptions(m_dir / "report.txt")), 0u);
+    const fs::path system32 = plt::WinePrefix() / "drive_c/windows/system32";
+    const std::vector<fs::path> logPlaces = {system32, WineTempFolder(), m_dir, payload,
+                                             plt::WinePrefix() / "drive_c"};
+    for (const fs::path& place : logPlaces)
+        fs::remove(place / "de-DE");
+
+    EXPECT_EQ(
+        plt::RunWindowsProgram(setup, {"-l", "de-DE", "/q"}, SetupRunOptions(m_dir / "report.txt")),
+        0u);
 
     std::ifstream in(installed, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), token) << installed;
     EXPECT_TRUE(Added(before, RunLeftovers()).empty()) << "left in " << WineTempFolder();
+    for (const fs::path& place : logPlaces)
+        EXPECT_FALSE(fs::exists(place / "de-DE")) << "msiexec wrote a log into " << place;
 
     // Leave the prefix as it was.
     const fs::path msiexec = plt::WinePrefix() / "drive_c/windows/system32/msiexec.exe";

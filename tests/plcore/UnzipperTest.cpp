@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <shellapi.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <vector>
 
 using namespace plcore;
@@ -199,6 +201,56 @@ TEST_F(UnzipperTest, CrcMismatchThrowsAfterTheLastChunkAndLeavesTheFile)
     zip.ExtractCurrentEntry(info, L"");
     EXPECT_ZIP_ERROR(zip.ExtractRest(), ZipErrorCrc, 0);
     EXPECT_EQ(FileText(m_target + L"\\data.txt"), "payload data");
+}
+
+// A stored entry whose packed size was lowered in both headers: the unzip layer hands out the
+// 1,000 bytes it has and would close the entry without a CRC check. The whole-entry rule makes it
+// the same failure as a CRC mismatch, for the extraction and for a lookup by name alike.
+TEST_F(UnzipperTest, EntryShorterThanItsRecordedSizeIsACrcError)
+{
+    const std::string full(4096, 'd');
+    {
+        std::FILE* f = _wfopen(m_archive.c_str(), L"wb+");
+        ASSERT_NE(f, nullptr);
+        std::fputs("MZ image", f);
+        sfxpack::CZipWriter zip(f);
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(full.data()), static_cast<uInt>(full.size())));
+        ASSERT_TRUE(zip.AddFile("short.bin", {}, sfxpack::kMethodStored, crc, full.size(),
+                                std::span(reinterpret_cast<const uint8_t*>(full.data()), 1000)));
+        ASSERT_TRUE(zip.Finish());
+        std::fclose(f);
+    }
+    CUnzipper zip(m_archive);
+    zip.SetTargetFolder(m_target);
+    ASSERT_TRUE(zip.MoveToFirstEntry());
+    ZipEntryInfo info;
+    zip.ExtractCurrentEntry(info, L"");
+    EXPECT_EQ(info.uncompressedSize, 4096u);
+    EXPECT_ZIP_ERROR(zip.ExtractRest(), ZipErrorCrc, 0);
+    EXPECT_EQ(FileText(m_target + L"\\short.bin"), full.substr(0, 1000));
+
+    ASSERT_TRUE(zip.FindEntry(L"short.bin"));
+    zip.ExtractCurrentEntry(info, m_dir + L"\\copy.bin");
+    EXPECT_ZIP_ERROR(zip.ExtractRest(), ZipErrorCrc, 0);
+}
+
+// Two entries that claim 2^63 bytes each would sum to 0 and pass any space check.
+TEST_F(UnzipperTest, RecordedSizesAreSummedWithoutWrapping)
+{
+    {
+        std::FILE* f = _wfopen(m_archive.c_str(), L"wb+");
+        ASSERT_NE(f, nullptr);
+        sfxpack::CZipWriter zip(f);
+        const uint8_t byte = 'x';
+        for (const char* name : {"a.bin", "b.bin", "c.bin"})
+            ASSERT_TRUE(zip.AddFile(name, {}, sfxpack::kMethodStored, 0, uint64_t(1) << 63,
+                                    std::span(&byte, 1)));
+        ASSERT_TRUE(zip.Finish());
+        std::fclose(f);
+    }
+    CUnzipper zip(m_archive);
+    EXPECT_EQ(zip.GetTotalUncompressedSize(), UINT64_MAX);
 }
 
 TEST_F(UnzipperTest, OpeningFailuresCarryTheSystemError)

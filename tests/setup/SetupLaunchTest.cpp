@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <map>
 
 namespace
@@ -60,6 +62,26 @@ TEST(GetCommandLineTail, DropsTheProgramNameAsWritten)
     };
     for (const auto& [line, tail] : cases)
         EXPECT_EQ(GetCommandLineTail(line), tail) << line;
+}
+
+TEST(WithoutLanguageOption, DropsTheStubsLanguageAndItsCultureOnly)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"", L""},
+        {L"/q", L"/q"},
+        {L"-l de-DE /q", L"/q"},
+        {L"/q  /L de-DE", L"/q"},
+        {L"/q -l", L"/q"},                                    // no culture after it
+        {L"-l -? /q", L"/q"},                                 // the stub took "-?" as its culture
+        {L"-l \"de DE\" /q", L"/q"},                          // a quoted culture is one argument
+        {L"/qb  PROP=\"a b\" -l fr-FR", L"/qb PROP=\"a b\""}, // the others as written
+        {L"-lv log.txt /q", L"-lv log.txt /q"},               // msiexec's own logging stays
+        {L"\"-l\" de-DE /q", L"/q"},                          // quotes do not hide the option
+        {L"a\\\"-l b", L"a\\\"-l b"},                         // an escaped quote opens nothing
+        {L"/q  /x", L"/q  /x"},                               // nothing removed: unchanged
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(WithoutLanguageOption(arguments), expected) << arguments;
 }
 
 std::wstring OwnFolder()
@@ -175,6 +197,26 @@ BOOL WINAPI RefuseElevation(SHELLEXECUTEINFOW*)
 {
     ::SetLastError(ERROR_CANCELLED); // what the shell reports when the user says no
     return FALSE;
+}
+
+// What the thread's COM apartment was when the shell was called: CoInitializeEx answers S_FALSE
+// for the model the thread has already, RPC_E_CHANGED_MODE for the other.
+HRESULT g_comAtStart = E_FAIL;
+
+BOOL WINAPI RecordApartment(SHELLEXECUTEINFOW*)
+{
+    g_comAtStart = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(g_comAtStart))
+        ::CoUninitialize();
+    ::SetLastError(ERROR_CANCELLED);
+    return FALSE;
+}
+
+TEST_F(SetupThreadTest, TheShellIsCalledInASingleThreadedApartment)
+{
+    g_pfnShellExecuteEx = RecordApartment;
+    Run(m_program, L"");
+    EXPECT_EQ(g_comAtStart, S_FALSE);
 }
 
 TEST_F(SetupThreadTest, ARefusedElevationReportsTheCancelledStart)

@@ -79,6 +79,8 @@ SetupReport ReadSetupReport(const fs::path& file)
             report.cwd = value;
         else if (kind == "exe")
             report.exe = value;
+        else if (kind == "tamper")
+            report.tampering.push_back(value);
     }
     return report;
 }

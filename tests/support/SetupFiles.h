@@ -37,6 +37,9 @@ struct SetupReport
     std::optional<std::string> values; // the text of the file after -m
     std::string cwd;
     std::string exe;
+    // With PL_SETUP_TAMPER=1: for each file of its folder tree (relative path, "\" separated),
+    // "PATH write=E rename=E delete=E read=E", E the Win32 error of the attempt (0: it worked).
+    std::vector<std::string> tampering;
 };
 SetupReport ReadSetupReport(const std::filesystem::path& file);
 

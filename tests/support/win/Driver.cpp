@@ -9,6 +9,8 @@
 //                    has its text as 65535): dialogs without it, shown meanwhile, are passed over
 //   --shot FILE.png  save a screenshot of the current dialog
 //   --press ID       press the button with that control id in the current dialog
+//   --back-to ID     make the dialog met before that has a control with that id the current one
+//                    again (say, the progress dialog behind a question it opened)
 //   --key VK         post a key press (virtual-key code, decimal) to the control that has the
 //                    focus in the current dialog, as the keyboard would deliver it
 //   --set-text ID TEXT  put TEXT into control ID of the current dialog, as if typed
@@ -289,6 +291,23 @@ int wmain(int argc, wchar_t** argv)
             Sleep(500); // let it paint
             Record("dialog\t" + Escape(WindowText(current)));
             EnumChildWindows(current, RecordControl, 0);
+        }
+        else if (step == L"--back-to" && value != nullptr)
+        {
+            ++i;
+            HWND earlier = nullptr;
+            for (HWND h : seen)
+            {
+                if (IsWindow(h) && GetDlgItem(h, _wtoi(value)) != nullptr)
+                    earlier = h;
+            }
+            if (earlier == nullptr)
+            {
+                Record("error\tno such dialog met before");
+                status = 6;
+                break;
+            }
+            current = earlier;
         }
         else if (step == L"--wait-text" && value != nullptr && i + 2 < separator)
         {

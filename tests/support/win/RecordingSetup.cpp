@@ -4,6 +4,10 @@
 //   line     its whole command line         cwd      its working folder
 //   arg      each argument, in order        exe      its own path
 //   values   the text of the file after "-m", when there is one (or "missing")
+//   tamper   with PL_SETUP_TAMPER=1, for each file in its own folder tree (itself included): the
+//            path relative to that folder and the Win32 errors (0: it worked) of opening it for
+//            writing, renaming it, deleting it and opening it for reading, as another program
+//            of the same user would; what was renamed is renamed back
 // then, with PL_SETUP_SHOW=1, shows the same in a message box, and ends with the exit code
 // given in PL_SETUP_EXIT_CODE (decimal; 0 without it).
 #include <windows.h>
@@ -12,7 +16,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -68,6 +74,58 @@ std::string ReadBytes(const std::wstring& path, bool& ok)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+DWORD ErrorOf(BOOL ok)
+{
+    return ok ? 0 : ::GetLastError();
+}
+
+DWORD TryOpen(const std::wstring& path, DWORD access)
+{
+    const HANDLE h =
+        ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    ::CloseHandle(h);
+    return 0;
+}
+
+// Tries to change every file below `folder` (`relative` its path from the top).
+void Tamper(const std::wstring& folder, const std::wstring& relative,
+            const std::function<void(const std::string&)>& record)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::wstring> files, folders;
+    do
+    {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? folders : files)
+            .push_back(name);
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    for (const std::wstring& name : files)
+    {
+        const std::wstring path = folder + L"\\" + name;
+        const DWORD write = TryOpen(path, GENERIC_WRITE);
+        const std::wstring moved = path + L".moved";
+        const DWORD rename = ErrorOf(::MoveFileW(path.c_str(), moved.c_str()));
+        if (rename == 0)
+            ::MoveFileW(moved.c_str(), path.c_str());
+        const DWORD remove = ErrorOf(::DeleteFileW(path.c_str()));
+        const DWORD read = TryOpen(path, GENERIC_READ);
+        record(Utf8(relative + name) + " write=" + std::to_string(write) +
+               " rename=" + std::to_string(rename) + " delete=" + std::to_string(remove) +
+               " read=" + std::to_string(read));
+    }
+    for (const std::wstring& name : folders)
+        Tamper(folder + L"\\" + name, relative + name + L"\\", record);
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
@@ -97,6 +155,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     wchar_t exe[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
     record("exe", Utf8(exe));
+    if (Env(L"PL_SETUP_TAMPER") == L"1")
+    {
+        std::wstring own(exe);
+        own.resize(own.rfind(L'\\'));
+        Tamper(own, L"", [&](const std::string& line) { record("tamper", line); });
+    }
 
     const std::wstring reportPath = Env(L"PL_SETUP_REPORT");
     if (!reportPath.empty())
