@@ -148,15 +148,23 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
     }
     // Every note is pinned, whatever its layout: values that notes keep just past their end or
     // elsewhere in the segment, and file offsets that readers report, stay as they were.
+    std::vector<uint8_t> paddedNote;
     if (makerNote != SIZE_MAX)
     {
         CApp1Builder::SEntry& note = entries[makerNote];
         note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
+        const size_t extent =
+            MakerNoteExtent(note.pValue, note.nValueSize, layout, ctx.IsBigEndian(), noteOffset);
+        note.nTailSize = static_cast<uint32_t>(extent - note.nValueSize);
+        // Where the segment ends before the extent, the note is copied with zeros after it: a
+        // segment read back then holds the same bytes there, not the values written behind it.
         const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
-        note.nTailSize = static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize,
-                                                               available, layout,
-                                                               ctx.IsBigEndian(), noteOffset) -
-                                               note.nValueSize);
+        if (extent > available)
+        {
+            paddedNote.assign(note.pValue, note.pValue + available);
+            paddedNote.resize(extent, 0);
+            note.pValue = paddedNote.data();
+        }
     }
     const size_t next = builder.WriteDirectory(entries.data(), entries.size());
     if (makerNote != SIZE_MAX && entries[makerNote].nWrittenOffset != 0)
