@@ -130,7 +130,7 @@ bool FileMakerNote(const CExifContext& ctx, const CExifTag& tag, SMakerNoteLayou
 } // namespace
 
 void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder& builder,
-                           size_t* nextField, bool keepNoteOffset)
+                           size_t* nextField, bool keepNoteOffset, uint32_t& movedNoteExtent)
 {
     const CExifIfd* ifd = ctx.Ifd(index);
     std::vector<CApp1Builder::SEntry> entries;
@@ -148,31 +148,44 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
     }
     // Every note is pinned, whatever its layout: values that notes keep just past their end or
     // elsewhere in the segment, and file offsets that readers report, stay as they were.
-    std::vector<uint8_t> paddedNote;
+    std::vector<uint8_t> noteCopy;
+    size_t extent = 0; // the bytes that belong to the note as read
     if (makerNote != SIZE_MAX)
     {
         CApp1Builder::SEntry& note = entries[makerNote];
         note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
-        const size_t extent =
+        extent =
             MakerNoteExtent(note.pValue, note.nValueSize, layout, ctx.IsBigEndian(), noteOffset);
-        note.nTailSize = static_cast<uint32_t>(extent - note.nValueSize);
-        // Where the segment ends before the extent, the note is copied with zeros after it: a
-        // segment read back then holds the same bytes there, not the values written behind it.
+        const size_t footprint = extent > movedNoteExtent ? extent : movedNoteExtent;
+        note.nTailSize = static_cast<uint32_t>(footprint - note.nValueSize);
+        // Bytes the note claims but the segment read does not hold behind it, and room a moved
+        // note is given beyond its own bytes, are zeros: a segment read back then holds the
+        // same bytes there, not the values that were written behind the note.
         const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
-        if (extent > available)
+        const size_t fromFile = extent < available ? extent : available;
+        if (footprint > fromFile)
         {
-            paddedNote.assign(note.pValue, note.pValue + available);
-            paddedNote.resize(extent, 0);
-            note.pValue = paddedNote.data();
+            noteCopy.assign(note.pValue, note.pValue + fromFile);
+            noteCopy.resize(footprint, 0);
+            note.pValue = noteCopy.data();
         }
     }
     const size_t next = builder.WriteDirectory(entries.data(), entries.size());
-    if (makerNote != SIZE_MAX && entries[makerNote].nWrittenOffset != 0)
+    const uint32_t writtenAt = makerNote != SIZE_MAX ? entries[makerNote].nWrittenOffset : 0;
+    if (writtenAt != 0 && writtenAt != noteOffset)
     {
         const CApp1Builder::SEntry& note = entries[makerNote];
-        const size_t kept = size_t(note.nValueSize) + note.nTailSize;
-        RebaseMakerNote(builder.At(note.nWrittenOffset, kept), note.nValueSize, kept, layout,
-                        ctx.IsBigEndian(), noteOffset, note.nWrittenOffset);
+        const size_t footprint = size_t(note.nValueSize) + note.nTailSize;
+        uint8_t* moved = builder.At(writtenAt, footprint);
+        RebaseMakerNote(moved, note.nValueSize, extent, layout, ctx.IsBigEndian(), noteOffset,
+                        writtenAt);
+        // Offsets that pointed elsewhere were left alone, and where the note stands now one of
+        // them may seem to start inside it: a reader of this segment then counts more bytes as
+        // the note's, and the segment is built again with room for them.
+        const size_t seen =
+            MakerNoteExtent(moved, note.nValueSize, layout, ctx.IsBigEndian(), writtenAt);
+        if (moved && seen > footprint)
+            movedNoteExtent = static_cast<uint32_t>(seen);
     }
     if (nextField)
         *nextField = next;
@@ -180,19 +193,29 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
 
 EError CExifWriter::BuildApp1(const CExifContext& ctx, CApp1Builder& builder)
 {
-    const EError built = Build(ctx, builder, true);
     // The room a maker note keeps in front of it may be what makes the segment too large:
     // then it moves like any other value.
-    return built == eErrTooLarge ? Build(ctx, builder, false) : built;
+    for (const bool keepNoteOffset : {true, false})
+    {
+        uint32_t movedNoteExtent = 0;
+        EError built = Build(ctx, builder, keepNoteOffset, movedNoteExtent);
+        // The second build puts the note in the same place: only what follows it moves.
+        if (built == eOk && movedNoteExtent != 0)
+            built = Build(ctx, builder, keepNoteOffset, movedNoteExtent);
+        if (built != eErrTooLarge)
+            return built;
+    }
+    return eErrTooLarge;
 }
 
-EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool keepNoteOffset)
+EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool keepNoteOffset,
+                          uint32_t& movedNoteExtent)
 {
     builder.Begin();
     if (!ctx.Ifd(eIfd0))
         return eErrFailed;
     size_t ifd0Next = 0;
-    WriteIfd(ctx, eIfd0, builder, &ifd0Next, keepNoteOffset);
+    WriteIfd(ctx, eIfd0, builder, &ifd0Next, keepNoteOffset, movedNoteExtent);
 
     static const struct
     {
@@ -206,13 +229,13 @@ EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool k
         if (!builder.Pending(child.fixup) || !ctx.Ifd(child.ifd))
             continue;
         builder.Fill(child.fixup, builder.TiffOffset());
-        WriteIfd(ctx, child.ifd, builder, nullptr, keepNoteOffset);
+        WriteIfd(ctx, child.ifd, builder, nullptr, keepNoteOffset, movedNoteExtent);
     }
 
     if (ctx.Ifd(eIfd1) && ctx.m_pThumbnail)
     {
         builder.Patch(ifd0Next, builder.TiffOffset());
-        WriteIfd(ctx, eIfd1, builder, nullptr, keepNoteOffset);
+        WriteIfd(ctx, eIfd1, builder, nullptr, keepNoteOffset, movedNoteExtent);
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         if (ThumbnailBytes(ctx, data, length))

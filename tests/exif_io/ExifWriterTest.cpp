@@ -316,3 +316,34 @@ TEST(ExifWriterMakerNote, WritesTheSameBytesOnceReadBackWhenAValueRunsPastTheSeg
               Bytes(first.begin() + 10 + at, first.begin() + end));
     EXPECT_EQ(Bytes(24, 0), Bytes(first.begin() + end, first.begin() + end + 24));
 }
+
+TEST(ExifWriterMakerNote, WritesTheSameBytesOnceReadBackAfterItMoved)
+{
+    // The note's one value lies 4 bytes behind it, outside it: when a new tag pushes the note
+    // 12 bytes on, that offset is left alone and seems to start inside the note read back.
+    CExifJpegBuilder b;
+    b.ifd0 = {b.Text(0x010F, "MINOLTA")};
+    Bytes note = b.U16({1, 1, 7});
+    for (const Bytes& part : {b.U32({16, 0}), b.U32({0}), Bytes(30, 0x5A)})
+        note.insert(note.end(), part.begin(), part.end());
+    b.exif = {{0x927C, 7, static_cast<uint32_t>(note.size()), note}};
+    Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
+    uint32_t at = 0, pointer = 0;
+    NoteAndItsPointer(app1, at, pointer);
+    for (int i = 0; i < 4; ++i)
+        app1[10 + at + 2 + 8 + i] = static_cast<uint8_t>((at + note.size() + 4) >> (8 * i));
+
+    PlExifContext ctx;
+    ASSERT_EQ(Read(ctx, CExifJpegBuilder::Jpeg({app1})), eOk);
+    IPlExifTag* tag = nullptr;
+    ASSERT_EQ(ctx.CreateTag(eTagExposureProgram, tag), eOk);
+    EXPECT_EQ(tag->SetShort(2), eOk);
+    tag->Release();
+    const Bytes first = Segment(ctx);
+    uint32_t written = 0;
+    NoteAndItsPointer(first, written, pointer);
+    EXPECT_EQ(at + 12, written);
+    PlExifContext again;
+    ASSERT_EQ(Read(again, CExifJpegBuilder::Jpeg({first})), eOk);
+    EXPECT_EQ(first, Segment(again));
+}
