@@ -156,13 +156,14 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
         note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
         extent =
             MakerNoteExtent(note.pValue, note.nValueSize, layout, ctx.IsBigEndian(), noteOffset);
-        const size_t footprint = extent > movedNoteExtent ? extent : movedNoteExtent;
+        const size_t footprint = movedNoteExtent != 0 ? movedNoteExtent : extent;
         note.nTailSize = static_cast<uint32_t>(footprint - note.nValueSize);
         // Bytes the note claims but the segment read does not hold behind it, and room a moved
         // note is given beyond its own bytes, are zeros: a segment read back then holds the
         // same bytes there, not the values that were written behind the note.
         const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
-        const size_t fromFile = extent < available ? extent : available;
+        size_t fromFile = extent < available ? extent : available;
+        fromFile = fromFile < footprint ? fromFile : footprint;
         if (footprint > fromFile)
         {
             noteCopy.assign(note.pValue, note.pValue + fromFile);
@@ -179,12 +180,13 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
         uint8_t* moved = builder.At(writtenAt, footprint);
         RebaseMakerNote(moved, note.nValueSize, extent, layout, ctx.IsBigEndian(), noteOffset,
                         writtenAt);
-        // Offsets that pointed elsewhere were left alone, and where the note stands now one of
-        // them may seem to start inside it: a reader of this segment then counts more bytes as
-        // the note's, and the segment is built again with room for them.
+        // Offsets that were not shifted (those pointing elsewhere, single LONGs) may, where the
+        // note stands now, seem to start inside it or no longer land just past it: a reader of
+        // this segment counts other bytes as the note's than it had, and the segment is built
+        // again with the note given just those.
         const size_t seen =
             MakerNoteExtent(moved, note.nValueSize, layout, ctx.IsBigEndian(), writtenAt);
-        if (moved && seen > footprint)
+        if (moved && seen != footprint)
             movedNoteExtent = static_cast<uint32_t>(seen);
     }
     if (nextField)

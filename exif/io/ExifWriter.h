@@ -23,7 +23,7 @@ public:
 private:
     // keepNoteOffset: the maker note is pinned to its offset in the file where it fits.
     // movedNoteExtent: bytes a maker note that moved is given (0: its extent as read); set
-    // when a reader of the built segment would count more bytes as the note's.
+    // when a reader of the built segment would count other bytes as the note's.
     static EError Build(const CExifContext& context, CApp1Builder& builder, bool keepNoteOffset,
                         uint32_t& movedNoteExtent);
     static void WriteIfd(const CExifContext& context, EExifIfd ifd, CApp1Builder& builder,

@@ -319,31 +319,45 @@ TEST(ExifWriterMakerNote, WritesTheSameBytesOnceReadBackWhenAValueRunsPastTheSeg
 
 TEST(ExifWriterMakerNote, WritesTheSameBytesOnceReadBackAfterItMoved)
 {
-    // The note's one value lies 4 bytes behind it, outside it: when a new tag pushes the note
-    // 12 bytes on, that offset is left alone and seems to start inside the note read back.
-    CExifJpegBuilder b;
-    b.ifd0 = {b.Text(0x010F, "MINOLTA")};
-    Bytes note = b.U16({1, 1, 7});
-    for (const Bytes& part : {b.U32({16, 0}), b.U32({0}), Bytes(30, 0x5A)})
-        note.insert(note.end(), part.begin(), part.end());
-    b.exif = {{0x927C, 7, static_cast<uint32_t>(note.size()), note}};
-    Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
-    uint32_t at = 0, pointer = 0;
-    NoteAndItsPointer(app1, at, pointer);
-    for (int i = 0; i < 4; ++i)
-        app1[10 + at + 2 + 8 + i] = static_cast<uint8_t>((at + note.size() + 4) >> (8 * i));
+    // The note's one entry points 4 bytes behind it, outside it. A new tag pushes the note 12
+    // bytes on and that offset is left alone: read back, a value there seems to start inside
+    // the note, and a single LONG no longer lands just past it, where a note may keep a
+    // directory.
+    struct SCase
+    {
+        const char* name;
+        uint16_t type;
+        uint32_t count;
+    };
+    const SCase cases[] = {{"16 bytes of UNDEFINED: the note seems to grow", 7, 16},
+                           {"one LONG: the note seems to shrink", 4, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CExifJpegBuilder b;
+        b.ifd0 = {b.Text(0x010F, "MINOLTA")};
+        Bytes note = b.U16({1, 1, c.type});
+        for (const Bytes& part : {b.U32({c.count, 0}), b.U32({0}), Bytes(30, 0x5A)})
+            note.insert(note.end(), part.begin(), part.end());
+        b.exif = {{0x927C, 7, static_cast<uint32_t>(note.size()), note}};
+        Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
+        uint32_t at = 0, pointer = 0;
+        NoteAndItsPointer(app1, at, pointer);
+        for (int i = 0; i < 4; ++i)
+            app1[10 + at + 2 + 8 + i] = static_cast<uint8_t>((at + note.size() + 4) >> (8 * i));
 
-    PlExifContext ctx;
-    ASSERT_EQ(Read(ctx, CExifJpegBuilder::Jpeg({app1})), eOk);
-    IPlExifTag* tag = nullptr;
-    ASSERT_EQ(ctx.CreateTag(eTagExposureProgram, tag), eOk);
-    EXPECT_EQ(tag->SetShort(2), eOk);
-    tag->Release();
-    const Bytes first = Segment(ctx);
-    uint32_t written = 0;
-    NoteAndItsPointer(first, written, pointer);
-    EXPECT_EQ(at + 12, written);
-    PlExifContext again;
-    ASSERT_EQ(Read(again, CExifJpegBuilder::Jpeg({first})), eOk);
-    EXPECT_EQ(first, Segment(again));
+        PlExifContext ctx;
+        ASSERT_EQ(Read(ctx, CExifJpegBuilder::Jpeg({app1})), eOk);
+        IPlExifTag* tag = nullptr;
+        ASSERT_EQ(ctx.CreateTag(eTagExposureProgram, tag), eOk);
+        EXPECT_EQ(tag->SetShort(2), eOk);
+        tag->Release();
+        const Bytes first = Segment(ctx);
+        uint32_t written = 0;
+        NoteAndItsPointer(first, written, pointer);
+        EXPECT_EQ(at + 12, written);
+        PlExifContext again;
+        ASSERT_EQ(Read(again, CExifJpegBuilder::Jpeg({first})), eOk);
+        EXPECT_EQ(first, Segment(again));
+    }
 }
