@@ -130,7 +130,7 @@ bool FileMakerNote(const CExifContext& ctx, const CExifTag& tag, SMakerNoteLayou
 } // namespace
 
 void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder& builder,
-                           size_t* nextField, bool keepNoteOffset)
+                           size_t* nextField, bool keepNoteOffset, uint32_t& movedNoteExtent)
 {
     const CExifIfd* ifd = ctx.Ifd(index);
     std::vector<CApp1Builder::SEntry> entries;
@@ -148,23 +148,46 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
     }
     // Every note is pinned, whatever its layout: values that notes keep just past their end or
     // elsewhere in the segment, and file offsets that readers report, stay as they were.
+    std::vector<uint8_t> noteCopy;
+    size_t extent = 0; // the bytes that belong to the note as read
     if (makerNote != SIZE_MAX)
     {
         CApp1Builder::SEntry& note = entries[makerNote];
         note.nPinnedOffset = keepNoteOffset ? noteOffset : 0;
+        extent =
+            MakerNoteExtent(note.pValue, note.nValueSize, layout, ctx.IsBigEndian(), noteOffset);
+        const size_t footprint = movedNoteExtent != 0 ? movedNoteExtent : extent;
+        note.nTailSize = static_cast<uint32_t>(footprint - note.nValueSize);
+        // Bytes the note claims but the segment read does not hold behind it, and room a moved
+        // note is given beyond its own bytes, are zeros: a segment read back then holds the
+        // same bytes there, not the values that were written behind the note.
         const size_t available = ctx.m_app1.Size() - CTiffWalker::kTiffBase - noteOffset;
-        note.nTailSize =
-            static_cast<uint32_t>(MakerNoteExtent(note.pValue, note.nValueSize, available, layout,
-                                                  ctx.IsBigEndian(), noteOffset) -
-                                  note.nValueSize);
+        size_t fromFile = extent < available ? extent : available;
+        fromFile = fromFile < footprint ? fromFile : footprint;
+        if (footprint > fromFile)
+        {
+            noteCopy.assign(note.pValue, note.pValue + fromFile);
+            noteCopy.resize(footprint, 0);
+            note.pValue = noteCopy.data();
+        }
     }
     const size_t next = builder.WriteDirectory(entries.data(), entries.size());
-    if (makerNote != SIZE_MAX && entries[makerNote].nWrittenOffset != 0)
+    const uint32_t writtenAt = makerNote != SIZE_MAX ? entries[makerNote].nWrittenOffset : 0;
+    if (writtenAt != 0 && writtenAt != noteOffset)
     {
         const CApp1Builder::SEntry& note = entries[makerNote];
-        const size_t kept = size_t(note.nValueSize) + note.nTailSize;
-        RebaseMakerNote(builder.At(note.nWrittenOffset, kept), note.nValueSize, kept, layout,
-                        ctx.IsBigEndian(), noteOffset, note.nWrittenOffset);
+        const size_t footprint = size_t(note.nValueSize) + note.nTailSize;
+        uint8_t* moved = builder.At(writtenAt, footprint);
+        RebaseMakerNote(moved, note.nValueSize, extent, layout, ctx.IsBigEndian(), noteOffset,
+                        writtenAt);
+        // Offsets that were not shifted (those pointing elsewhere, single LONGs) may, where the
+        // note stands now, seem to start inside it or no longer land just past it: a reader of
+        // this segment counts other bytes as the note's than it had, and the segment is built
+        // again with the note given just those.
+        const size_t seen =
+            MakerNoteExtent(moved, note.nValueSize, layout, ctx.IsBigEndian(), writtenAt);
+        if (moved && seen != footprint)
+            movedNoteExtent = static_cast<uint32_t>(seen);
     }
     if (nextField)
         *nextField = next;
@@ -172,19 +195,29 @@ void CExifWriter::WriteIfd(const CExifContext& ctx, EExifIfd index, CApp1Builder
 
 EError CExifWriter::BuildApp1(const CExifContext& ctx, CApp1Builder& builder)
 {
-    const EError built = Build(ctx, builder, true);
     // The room a maker note keeps in front of it may be what makes the segment too large:
     // then it moves like any other value.
-    return built == eErrTooLarge ? Build(ctx, builder, false) : built;
+    for (const bool keepNoteOffset : {true, false})
+    {
+        uint32_t movedNoteExtent = 0;
+        EError built = Build(ctx, builder, keepNoteOffset, movedNoteExtent);
+        // The second build puts the note in the same place: only what follows it moves.
+        if (built == eOk && movedNoteExtent != 0)
+            built = Build(ctx, builder, keepNoteOffset, movedNoteExtent);
+        if (built != eErrTooLarge)
+            return built;
+    }
+    return eErrTooLarge;
 }
 
-EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool keepNoteOffset)
+EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool keepNoteOffset,
+                          uint32_t& movedNoteExtent)
 {
     builder.Begin();
     if (!ctx.Ifd(eIfd0))
         return eErrFailed;
     size_t ifd0Next = 0;
-    WriteIfd(ctx, eIfd0, builder, &ifd0Next, keepNoteOffset);
+    WriteIfd(ctx, eIfd0, builder, &ifd0Next, keepNoteOffset, movedNoteExtent);
 
     static const struct
     {
@@ -198,13 +231,13 @@ EError CExifWriter::Build(const CExifContext& ctx, CApp1Builder& builder, bool k
         if (!builder.Pending(child.fixup) || !ctx.Ifd(child.ifd))
             continue;
         builder.Fill(child.fixup, builder.TiffOffset());
-        WriteIfd(ctx, child.ifd, builder, nullptr, keepNoteOffset);
+        WriteIfd(ctx, child.ifd, builder, nullptr, keepNoteOffset, movedNoteExtent);
     }
 
     if (ctx.Ifd(eIfd1) && ctx.m_pThumbnail)
     {
         builder.Patch(ifd0Next, builder.TiffOffset());
-        WriteIfd(ctx, eIfd1, builder, nullptr, keepNoteOffset);
+        WriteIfd(ctx, eIfd1, builder, nullptr, keepNoteOffset, movedNoteExtent);
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         if (ThumbnailBytes(ctx, data, length))

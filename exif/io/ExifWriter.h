@@ -5,6 +5,8 @@
 
 #include "ExifTypes.h"
 
+#include <cstdint>
+
 namespace PlExif
 {
 
@@ -20,9 +22,12 @@ public:
 
 private:
     // keepNoteOffset: the maker note is pinned to its offset in the file where it fits.
-    static EError Build(const CExifContext& context, CApp1Builder& builder, bool keepNoteOffset);
+    // movedNoteExtent: bytes a maker note that moved is given (0: its extent as read); set
+    // when a reader of the built segment would count other bytes as the note's.
+    static EError Build(const CExifContext& context, CApp1Builder& builder, bool keepNoteOffset,
+                        uint32_t& movedNoteExtent);
     static void WriteIfd(const CExifContext& context, EExifIfd ifd, CApp1Builder& builder,
-                         size_t* nextField, bool keepNoteOffset);
+                         size_t* nextField, bool keepNoteOffset, uint32_t& movedNoteExtent);
 };
 
 } // namespace PlExif

@@ -181,10 +181,10 @@ SMakerNoteLayout MakerNoteLayout(const uint8_t* note, size_t size, const char* m
     return {};
 }
 
-size_t MakerNoteExtent(const uint8_t* note, size_t size, size_t available,
-                       const SMakerNoteLayout& layout, bool segmentBigEndian, uint32_t noteOffset)
+size_t MakerNoteExtent(const uint8_t* note, size_t size, const SMakerNoteLayout& layout,
+                       bool segmentBigEndian, uint32_t noteOffset)
 {
-    if (!note || layout.eBase == EMakerNoteBase::eUnknown || size > available)
+    if (!note || layout.eBase == EMakerNoteBase::eUnknown)
         return size;
     const bool big = BigEndian(note, size, layout, segmentBigEndian);
     // A single LONG or IFD that lands just past the bytes kept may point at a directory the
@@ -194,7 +194,7 @@ size_t MakerNoteExtent(const uint8_t* note, size_t size, size_t available,
     // A few bytes past the end is what cameras do; more is not kept, so that no note can make
     // a rewritten segment much larger than the one read.
     constexpr uint64_t kMaxTail = 256;
-    const uint64_t limit = available < size + kMaxTail ? available : size + kMaxTail;
+    const uint64_t limit = uint64_t(size) + kMaxTail;
     uint64_t extent = size;
     for (bool grew = true; grew;)
     {

@@ -34,10 +34,12 @@ SMakerNoteLayout MakerNoteLayout(const uint8_t* note, size_t size, const char* m
                                  size_t makeSize);
 
 // Bytes to keep together from the note's start: its size, or up to 256 more when its directory
-// has values that run past its stated end (a few cameras do this), never beyond the `available`
-// bytes up to the end of the segment. `noteOffset` is the note's TIFF offset.
-size_t MakerNoteExtent(const uint8_t* note, size_t size, size_t available,
-                       const SMakerNoteLayout& layout, bool segmentBigEndian, uint32_t noteOffset);
+// has values that run past its stated end (a few cameras do this). `noteOffset` is the note's
+// TIFF offset. Told by the note's own `size` bytes and its offset alone, never by what follows
+// it: after a rewrite other values follow, and a segment read back must keep the same bytes.
+// Where the segment ends before the extent, the writer fills the rest with zeros.
+size_t MakerNoteExtent(const uint8_t* note, size_t size, const SMakerNoteLayout& layout,
+                       bool segmentBigEndian, uint32_t noteOffset);
 
 // Adapts a copy of a TIFF-based note that moved from oldOffset to newOffset: every out-of-line
 // value offset of its directory that pointed inside the `kept` bytes (MakerNoteExtent, at least

@@ -131,19 +131,18 @@ TEST(MakerNote, ExtentCoversValuesRunningPastTheEnd)
     // Entry 0's eight bytes start 4 bytes before the note's end, entry 1 starts right there.
     note.Entry(0, 0x0001, 3, 4, SCanonNote::kAt + 60);
     note.Entry(1, 0x0002, 3, 4, SCanonNote::kAt + 68);
-    EXPECT_EQ(76u, MakerNoteExtent(note.bytes.data(), 64, 200, layout, false, SCanonNote::kAt));
-    // Never beyond the segment, nor far beyond the note.
-    EXPECT_EQ(68u, MakerNoteExtent(note.bytes.data(), 64, 70, layout, false, SCanonNote::kAt));
+    EXPECT_EQ(76u, MakerNoteExtent(note.bytes.data(), 64, layout, false, SCanonNote::kAt));
+    // Never far beyond the note.
     note.Entry(1, 0x0002, 3, 400, SCanonNote::kAt + 68);
-    EXPECT_EQ(68u, MakerNoteExtent(note.bytes.data(), 64, 2000, layout, false, SCanonNote::kAt));
+    EXPECT_EQ(68u, MakerNoteExtent(note.bytes.data(), 64, layout, false, SCanonNote::kAt));
     note.Entry(1, 0x0002, 3, 4, SCanonNote::kAt + 68);
     // A single LONG just past the end may be a directory the note keeps there.
     note.Entry(0, 0x0001, 3, 1, 0);
     note.Entry(1, 0x0E10, 4, 1, SCanonNote::kAt + 66);
-    EXPECT_EQ(72u, MakerNoteExtent(note.bytes.data(), 64, 200, layout, false, SCanonNote::kAt));
+    EXPECT_EQ(72u, MakerNoteExtent(note.bytes.data(), 64, layout, false, SCanonNote::kAt));
     // Unknown layouts keep their stated size.
-    EXPECT_EQ(64u, MakerNoteExtent(note.bytes.data(), 64, 200, SMakerNoteLayout{}, false,
-                                   SCanonNote::kAt));
+    EXPECT_EQ(64u,
+              MakerNoteExtent(note.bytes.data(), 64, SMakerNoteLayout{}, false, SCanonNote::kAt));
 }
 
 TEST(App1Builder, PinnedValueKeepsItsOffsetWithOthersAroundIt)

@@ -1,6 +1,6 @@
 // Writing EXIF segments: the exact byte layout, packing without padding, the order of the
 // directories and the thumbnail, the 16-bit length limit, the thumbnail operations, and a maker
-// note kept at its offset or rebased.
+// note kept at its offset or rebased, and written alike once read back.
 #include "ExifJpegBuilder.h"
 #include "PlExif.h"
 
@@ -278,3 +278,86 @@ TEST(ExifWriterMakerNote, KeepsItsOffsetWhereItFitsAndIsRebasedWhereNot)
 }
 
 } // namespace
+
+TEST(ExifWriterMakerNote, WritesTheSameBytesOnceReadBackWhenAValueRunsPastTheSegment)
+{
+    // A note at the very end of the segment whose one value starts inside it and runs 24 bytes
+    // past the segment's end. A thumbnail set afterwards puts bytes behind the note, where the
+    // value would find foreign ones once the segment is read back.
+    CExifJpegBuilder b;
+    b.ifd0 = {b.Text(0x010F, "MINOLTA")};
+    Bytes note = b.U16({1, 1, 7});
+    for (const Bytes& part : {b.U32({32, 0}), b.U32({0})})
+        note.insert(note.end(), part.begin(), part.end());
+    note.resize(24, 0x5A);
+    b.exif = {{0x927C, 7, static_cast<uint32_t>(note.size()), note}};
+    Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
+    uint32_t at = 0, pointer = 0;
+    NoteAndItsPointer(app1, at, pointer);
+    for (int i = 0; i < 4; ++i)
+        app1[10 + at + 2 + 8 + i] = static_cast<uint8_t>((at + 16) >> (8 * i));
+    ASSERT_EQ(app1.size(), 10 + at + note.size());
+
+    PlExifContext ctx;
+    ASSERT_EQ(Read(ctx, CExifJpegBuilder::Jpeg({app1})), eOk);
+    const Bytes thumbnail(40, 0xAA);
+    ASSERT_EQ(ctx.SetThumbnail(thumbnail.data(), 40, nullptr), eOk);
+    const Bytes first = Segment(ctx);
+    PlExifContext again;
+    ASSERT_EQ(Read(again, CExifJpegBuilder::Jpeg({first})), eOk);
+    EXPECT_EQ(first, Segment(again));
+
+    // The note stays in place, and the value's bytes that the segment did not have are zeros.
+    uint32_t written = 0;
+    NoteAndItsPointer(first, written, pointer);
+    EXPECT_EQ(at, written);
+    const size_t end = 10 + at + note.size();
+    EXPECT_EQ(Bytes(app1.begin() + 10 + at, app1.end()),
+              Bytes(first.begin() + 10 + at, first.begin() + end));
+    EXPECT_EQ(Bytes(24, 0), Bytes(first.begin() + end, first.begin() + end + 24));
+}
+
+TEST(ExifWriterMakerNote, WritesTheSameBytesOnceReadBackAfterItMoved)
+{
+    // The note's one entry points 4 bytes behind it, outside it. A new tag pushes the note 12
+    // bytes on and that offset is left alone: read back, a value there seems to start inside
+    // the note, and a single LONG no longer lands just past it, where a note may keep a
+    // directory.
+    struct SCase
+    {
+        const char* name;
+        uint16_t type;
+        uint32_t count;
+    };
+    const SCase cases[] = {{"16 bytes of UNDEFINED: the note seems to grow", 7, 16},
+                           {"one LONG: the note seems to shrink", 4, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CExifJpegBuilder b;
+        b.ifd0 = {b.Text(0x010F, "MINOLTA")};
+        Bytes note = b.U16({1, 1, c.type});
+        for (const Bytes& part : {b.U32({c.count, 0}), b.U32({0}), Bytes(30, 0x5A)})
+            note.insert(note.end(), part.begin(), part.end());
+        b.exif = {{0x927C, 7, static_cast<uint32_t>(note.size()), note}};
+        Bytes app1 = CExifJpegBuilder::App1(b.Tiff());
+        uint32_t at = 0, pointer = 0;
+        NoteAndItsPointer(app1, at, pointer);
+        for (int i = 0; i < 4; ++i)
+            app1[10 + at + 2 + 8 + i] = static_cast<uint8_t>((at + note.size() + 4) >> (8 * i));
+
+        PlExifContext ctx;
+        ASSERT_EQ(Read(ctx, CExifJpegBuilder::Jpeg({app1})), eOk);
+        IPlExifTag* tag = nullptr;
+        ASSERT_EQ(ctx.CreateTag(eTagExposureProgram, tag), eOk);
+        EXPECT_EQ(tag->SetShort(2), eOk);
+        tag->Release();
+        const Bytes first = Segment(ctx);
+        uint32_t written = 0;
+        NoteAndItsPointer(first, written, pointer);
+        EXPECT_EQ(at + 12, written);
+        PlExifContext again;
+        ASSERT_EQ(Read(again, CExifJpegBuilder::Jpeg({first})), eOk);
+        EXPECT_EQ(first, Segment(again));
+    }
+}
