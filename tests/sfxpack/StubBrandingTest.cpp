@@ -41,8 +41,8 @@ TEST(StubBranding, NumericVersionsGiveTheirStringsUnlessTheyAreGiven)
 Bytes Group(std::vector<uint16_t> ids)
 {
     CIconFile icon;
-    std::vector<pltest::IconSpec> specs(ids.size());
-    EXPECT_EQ(icon.Parse(pltest::BuildIconFile(specs)), "");
+    std::vector<pltest::IconImage> images(ids.size());
+    EXPECT_EQ(icon.Parse(pltest::BuildIconFile(images)), "");
     return icon.GroupResource(ids);
 }
 
