@@ -43,20 +43,20 @@ bool CVersionBlock::Parse(std::span<const uint8_t> block)
     return m_root.has_value();
 }
 
-std::optional<CVersionBlock::Node> CVersionBlock::ReadNode(size_t offset, size_t limit) const
+std::optional<VersionNode> ReadVersionNode(std::span<const uint8_t> block, size_t offset,
+                                           size_t limit)
 {
-    // wLength, wValueLength, wType, then the NUL-terminated key, each part 32-bit aligned.
-    if (!InRange(limit, offset, 6))
+    if (limit > block.size() || !InRange(limit, offset, 6))
         return std::nullopt;
-    const uint8_t* p = m_block.data();
+    const uint8_t* p = block.data();
     const size_t length = ReadLe16(p + offset);
-    const size_t valueLength = ReadLe16(p + offset + 2);
-    const uint16_t type = ReadLe16(p + offset + 4);
     if (length < 6 || !InRange(limit, offset, length))
         return std::nullopt;
-    Node node;
+    VersionNode node;
     node.offset = offset;
     node.end = offset + length;
+    node.valueLength = ReadLe16(p + offset + 2);
+    node.type = ReadLe16(p + offset + 4);
     size_t at = offset + 6;
     for (;;)
     {
@@ -71,7 +71,7 @@ std::optional<CVersionBlock::Node> CVersionBlock::ReadNode(size_t offset, size_t
     node.valueOffset = std::min(Align4(at), node.end);
     // Text values count UTF-16 units, binary ones bytes; tools disagree, so never trust the
     // count beyond the node's end.
-    const size_t valueBytes = type == 1 ? valueLength * 2 : valueLength;
+    const size_t valueBytes = node.type == 1 ? size_t{node.valueLength} * 2 : node.valueLength;
     node.valueEnd = std::min(node.valueOffset + valueBytes, node.end);
     node.childrenOffset = std::min(Align4(node.valueEnd), node.end);
     return node;

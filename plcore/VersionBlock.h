@@ -21,6 +21,25 @@ struct VersionString
     size_t capacity = 0;    // UTF-16 units stored for the value, its terminating NUL included
 };
 
+// The frame of one node of a version block: wLength, wValueLength, wType, the NUL-terminated
+// key, the value and the children, each part starting on a 32-bit boundary. Offsets are from the
+// start of the block; the value and the children never reach beyond the node's end.
+struct VersionNode
+{
+    size_t offset = 0;
+    size_t end = 0;
+    uint16_t valueLength = 0; // as stored: UTF-16 units for text, bytes otherwise
+    uint16_t type = 0;        // 1: text
+    size_t valueOffset = 0;
+    size_t valueEnd = 0;
+    size_t childrenOffset = 0;
+    std::u16string key;
+};
+
+// The node at `offset` of `block` that must end by `limit`; nothing when it does not fit.
+std::optional<VersionNode> ReadVersionNode(std::span<const uint8_t> block, size_t offset,
+                                           size_t limit);
+
 class CVersionBlock
 {
 public:
@@ -39,17 +58,11 @@ public:
     static std::u16string TableName(uint32_t translation);
 
 private:
-    struct Node
+    using Node = VersionNode;
+    std::optional<Node> ReadNode(size_t offset, size_t limit) const
     {
-        size_t offset = 0;
-        size_t end = 0;
-        size_t valueOffset = 0;
-        size_t valueEnd = 0;
-        size_t childrenOffset = 0;
-        std::u16string key;
-    };
-    // The node at `offset` that must end by `limit`.
-    std::optional<Node> ReadNode(size_t offset, size_t limit) const;
+        return ReadVersionNode(m_block, offset, limit);
+    }
     std::optional<Node> FindChild(const Node& parent, std::u16string_view key) const;
 
     std::span<const uint8_t> m_block;

@@ -2,6 +2,7 @@
 // held file, letting go of one by its identity, and giving way when handles run out.
 #include "plcore/win32/HeldFiles.h"
 #include "tests/support/win/TestFolder.h"
+#include "tests/support/win/TryOpen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,7 @@ using namespace plcore;
 namespace
 {
 
-DWORD TryOpen(const std::wstring& path, DWORD access)
-{
-    const HANDLE h =
-        ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return ::GetLastError();
-    ::CloseHandle(h);
-    return 0;
-}
+using plt::TryOpen;
 
 TEST(HeldFiles, OthersMayReadButNotWriteRenameOrDeleteUntilLetGo)
 {

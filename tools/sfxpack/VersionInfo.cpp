@@ -47,39 +47,21 @@ bool CVersionInfo::Parse(std::span<const uint8_t> block)
     return m_root.has_value();
 }
 
-// wLength, wValueLength, wType, the NUL-terminated key, the value, then the children, each part
-// starting on a 32-bit boundary.
 std::optional<CVersionInfo::Node> CVersionInfo::ReadNode(std::span<const uint8_t> block,
                                                          size_t offset, size_t limit, int depth)
 {
+    const std::optional<plcore::VersionNode> frame = plcore::ReadVersionNode(block, offset, limit);
+    if (!frame)
+        return std::nullopt;
     const uint8_t* p = block.data();
-    if (!plcore::InRange(limit, offset, 6))
-        return std::nullopt;
-    const size_t length = ReadLe16(p + offset);
-    if (length < 6 || !plcore::InRange(limit, offset, length))
-        return std::nullopt;
-    const size_t end = offset + length;
+    const size_t end = frame->end;
     Node node;
-    node.valueLength = ReadLe16(p + offset + 2);
-    node.type = ReadLe16(p + offset + 4);
-    size_t at = offset + 6;
-    for (;;)
-    {
-        if (at + 2 > end)
-            return std::nullopt;
-        const char16_t c = ReadLe16(p + at);
-        at += 2;
-        if (c == 0)
-            break;
-        node.key.push_back(c);
-    }
-    // Text values count UTF-16 units, binary ones bytes; never beyond the node's end.
-    const size_t valueOffset = std::min(Align4(at), end);
-    const size_t valueBytes = node.type == 1 ? size_t{node.valueLength} * 2 : node.valueLength;
-    const size_t valueEnd = std::min(valueOffset + valueBytes, end);
-    node.value.assign(p + valueOffset, p + valueEnd);
+    node.valueLength = frame->valueLength;
+    node.type = frame->type;
+    node.key = frame->key;
+    node.value.assign(p + frame->valueOffset, p + frame->valueEnd);
 
-    const size_t childrenOffset = std::min(Align4(valueEnd), end);
+    const size_t childrenOffset = frame->childrenOffset;
     bool nodes = depth < kMaxDepth;
     for (size_t child = childrenOffset; nodes && child < end;)
     {

@@ -10,6 +10,8 @@
 //            of the same user would; what was renamed is renamed back
 // then, with PL_SETUP_SHOW=1, shows the same in a message box, and ends with the exit code
 // given in PL_SETUP_EXIT_CODE (decimal; 0 without it).
+#include "tests/support/win/TryOpen.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -79,16 +81,7 @@ DWORD ErrorOf(BOOL ok)
     return ok ? 0 : ::GetLastError();
 }
 
-DWORD TryOpen(const std::wstring& path, DWORD access)
-{
-    const HANDLE h =
-        ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return ::GetLastError();
-    ::CloseHandle(h);
-    return 0;
-}
+using plt::TryOpen;
 
 // Tries to change every file below `folder` (`relative` its path from the top).
 void Tamper(const std::wstring& folder, const std::wstring& relative,
